@@ -1,0 +1,141 @@
+// The road of one source file.
+//
+// run_compiler reads the command line, and when a source is named,
+// compile_source prepares the file names, starts the layers in their fixed
+// order, runs the parser under the recovery point (a catch of
+// AbandonCompilation), and finishes the layers that were started. A fatal
+// diagnostic before the recovery point exists ends the compilation with only
+// the started layers finished. A compilation abandoned by a fatal report or a
+// failed consistency check is a failure: no object file is left and the exit
+// status is at least 1.
+#include "driver/compile.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "codegen/codegen.h"
+#include "driver/options.h"
+#include "host/host.h"
+#include "machine/mgproc.h"
+#include "source/input.h"
+#include "source/position.h"
+#include "support/cerror.h"
+
+namespace {
+
+// The names one compilation works with.
+struct FileNames {
+    std::string starting_directory;
+    std::string error;            // as given or derived; relative to the starting directory
+    std::string object;           // as given or derived; relative to the source's directory
+    std::string source;           // as diagnostics show it
+    std::string absolute_source;  // the source's full name
+    std::string source_directory;
+};
+
+FileNames derive_names(const CommandLine& line) {
+    FileNames names;
+    names.starting_directory = host::current_directory();
+    const std::string& arg = *line.source;
+    host::PathParts parts = host::split_path(arg);
+    names.error = line.error_name ? *line.error_name : host::join_path(names.starting_directory, parts.base + ".err");
+    names.object = line.object_name ? *line.object_name : host::join_path(names.starting_directory, parts.base + ".o");
+    names.source = host::has_extension(arg) ? arg : parts.directory + parts.base + ".c";
+    names.absolute_source = host::absolute_path(names.source);
+    names.source_directory = host::split_path(names.absolute_source).directory;
+    return names;
+}
+
+// True when `name`, taken relative to `directory`, is the source file itself.
+bool denotes_source(const std::string& directory, const std::string& name, const FileNames& names) {
+    std::string full = host::absolute_path(host::join_path(directory, name));
+    return full == names.absolute_source || host::same_file(full, names.absolute_source);
+}
+
+// Makes the source's directory current for the compilation and restores the
+// starting directory on every way out.
+class DirectoryChange {
+public:
+    DirectoryChange(const std::string& from, const std::string& to) : from_(from) { host::change_directory(to); }
+    ~DirectoryChange() { host::change_directory(from_); }
+    DirectoryChange(const DirectoryChange&) = delete;
+    DirectoryChange& operator=(const DirectoryChange&) = delete;
+
+private:
+    std::string from_;
+};
+
+// Compiles the named source; returns true when the compilation was
+// abandoned (a fatal diagnostic or a failed consistency check).
+bool compile_source(const CommandLine& line) {
+    bool abandoned = false;
+    bool keep_error_file = false;
+    try {
+        setProcessor(line.processor);
+        FileNames names = derive_names(line);
+        set_current_file_name(names.source);
+
+        // Never let an output file overwrite the source.
+        if (denotes_source(names.starting_directory, names.error, names)) report_message(103, names.error.c_str());
+        if (denotes_source(names.source_directory, names.object, names)) report_message(103, names.object.c_str());
+
+        if (!open_error_file(names.error)) report_message(103, names.error.c_str());
+        if (host::is_directory(names.absolute_source) || !open_main_source(names.absolute_source))
+            report_message(103, names.absolute_source.c_str());
+
+        DirectoryChange directory(names.starting_directory, names.source_directory);
+        codegen_begin();
+        host::remove_file(names.object);
+
+        try {
+            // The parse of the translation unit runs here.
+        } catch (const AbandonCompilation&) {
+            abandoned = true;
+        }
+
+        // Finish. A fatal report raised while finishing ends the finish step.
+        try {
+            codegen_end();
+        } catch (const AbandonCompilation&) {
+            abandoned = true;
+        }
+        if (abandoned) host::remove_file(names.object);
+    } catch (const AbandonCompilation&) {
+        abandoned = true;
+    }
+    if (abandoned) keep_error_file = true;
+    close_input_sources();
+    close_diagnostics(keep_error_file);
+    return abandoned;
+}
+
+void print_summary() {
+    int level = get_warning_level();
+    if (level >= 1) std::printf("Errors:    %d\n", get_error_count());
+    if (level >= 2) std::printf("Warnings:  %d\n", get_warning_count());
+    if (level >= 3) std::printf("Messages:  %d\n", get_message_count());
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int run_compiler(const std::vector<std::string>& args) {
+    CommandLine line;
+    line.quiet = scan_quiet(args);
+    if (!line.quiet) print_banner();
+    if (args.empty()) {
+        print_help();
+        return 0;
+    }
+    OptionsOutcome outcome = read_options(args, line);
+    if (outcome == OptionsOutcome::Help) return 0;
+
+    bool failed = outcome == OptionsOutcome::UnknownProcessor;
+    if (outcome == OptionsOutcome::Compile && line.source) failed = compile_source(line);
+
+    if (!line.quiet) print_summary();
+    std::fflush(stdout);
+    int status = get_error_count();
+    if (failed) status = std::max(status, 1);
+    return std::min(status, 255);
+}

@@ -1,0 +1,14 @@
+// Storage for the current file name and line (see position.h).
+#include "source/position.h"
+
+#include <utility>
+
+namespace {
+std::string file_name;
+int32_t line_number = 0;
+}  // namespace
+
+const std::string& current_file_name() { return file_name; }
+int32_t current_line() { return line_number; }
+void set_current_file_name(std::string name) { file_name = std::move(name); }
+void set_current_line(int32_t line) { line_number = line; }

@@ -1,0 +1,15 @@
+// The position diagnostics show: the current file name and line.
+//
+// The file name starts as the source name the driver built, is replaced by an
+// included file's name while that file is read and by line directives; the
+// line is the scanner's current line. Both are owned here so that the
+// diagnostics can read them without knowing about the input stack.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+const std::string& current_file_name();
+int32_t current_line();
+void set_current_file_name(std::string name);
+void set_current_line(int32_t line);
