@@ -1,0 +1,48 @@
+// Little-endian field encoding shared by the COFF writer and reader.
+//
+// Every record of the object file is written and read one field at a time
+// through these helpers, so the file's byte order never depends on the
+// host's structure layout or endianness.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "object/coff.h"
+
+namespace coff_bytes {
+
+inline void put_u8(std::vector<uint8_t>& out, uint8_t v) { out.push_back(v); }
+inline void put_u16(std::vector<uint8_t>& out, uint16_t v) {
+    out.push_back(static_cast<uint8_t>(v));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+}
+inline void put_u32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+inline uint16_t get_u16(const uint8_t* at) { return static_cast<uint16_t>(at[0] | at[1] << 8); }
+inline uint32_t get_u32(const uint8_t* at) {
+    return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 |
+           static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24;
+}
+
+// Serialisers: each appends exactly the record's size in bytes.
+void put_file_header(std::vector<uint8_t>& out, const CoffFileHeader& h);
+void put_opt_header(std::vector<uint8_t>& out, const CoffOptHeader& h);
+void put_section_header(std::vector<uint8_t>& out, const CoffSectionHeader& h);
+void put_reloc(std::vector<uint8_t>& out, const CoffReloc& r);
+void put_lineno(std::vector<uint8_t>& out, const CoffLineno& l);
+void put_entry(std::vector<uint8_t>& out, const CoffEntry& e);
+
+// Parsers: each reads exactly the record's size from `at`.
+CoffFileHeader get_file_header(const uint8_t* at);
+CoffOptHeader get_opt_header(const uint8_t* at);
+CoffSectionHeader get_section_header(const uint8_t* at);
+CoffReloc get_reloc(const uint8_t* at);
+CoffLineno get_lineno(const uint8_t* at);
+CoffSymbol get_symbol(const uint8_t* at);
+CoffAux get_aux(const uint8_t* at);
+
+}  // namespace coff_bytes
