@@ -19,6 +19,8 @@
 #include "machine/mgproc.h"
 #include "source/input.h"
 #include "source/position.h"
+#include "source/preprocessor.h"
+#include "source/token_dump.h"
 #include "support/cerror.h"
 
 namespace {
@@ -84,11 +86,13 @@ bool compile_source(const CommandLine& line) {
             report_message(103, names.absolute_source.c_str());
 
         DirectoryChange directory(names.starting_directory, names.source_directory);
+        preprocessor_start(line.macros);
         codegen_begin();
         host::remove_file(names.object);
 
         try {
-            // The parse of the translation unit runs here.
+            if (line.preprocess_only) write_preprocessed_tokens(stdout);
+            // Otherwise the parse of the translation unit runs here.
         } catch (const AbandonCompilation&) {
             abandoned = true;
         }
@@ -96,6 +100,7 @@ bool compile_source(const CommandLine& line) {
         // Finish. A fatal report raised while finishing ends the finish step.
         try {
             codegen_end();
+            preprocessor_cleanup();
         } catch (const AbandonCompilation&) {
             abandoned = true;
         }

@@ -25,6 +25,7 @@ enum class OptionsOutcome {
 
 struct CommandLine {
     bool quiet = false;
+    bool preprocess_only = false;  // /E: write the preprocessed tokens instead of compiling
     std::optional<std::string> source;
     std::optional<std::string> object_name;  // from /FO=
     std::optional<std::string> error_name;   // from /FE=

@@ -1,19 +1,288 @@
 // Input sources (see input.h).
+//
+// The stack is a vector of records; the current file lives outside it (its
+// bytes and read position), and a file record holds the including file's
+// bytes, position, name and scanner state. The position of the current file
+// is kept as two pointers (input_detail) so that the scanner's fast path
+// can read plain characters without a call.
 #include "source/input.h"
 
 #include <cstdio>
+#include <utility>
+
+#include "source/include_search.h"
+#include "source/macro.h"
+#include "source/position.h"
+#include "source/scanner.h"
+#include "support/cerror.h"
+
+namespace input_detail {
+const char* file_cursor = nullptr;
+const char* file_limit = nullptr;
+int expansion_depth = 0;
+}  // namespace input_detail
 
 namespace {
-std::FILE* main_source = nullptr;
+
+using namespace input_detail;
+
+enum SourceKind : uint8_t { FILE_SOURCE = 0, MACRO_SOURCE = 1, ARGUMENT_SOURCE = 2 };
+
+// The bytes of one file, with CR LF folded to LF.
+struct FileText {
+    std::vector<char> bytes;
+    std::size_t position = 0;
+};
+
+struct InputSource {
+    SourceKind kind = FILE_SOURCE;
+    // FILE_SOURCE: the including file.
+    FileText file;
+    std::string file_name;
+    ScannerState scanner;
+    // MACRO_SOURCE.
+    std::shared_ptr<const MacroBody> body;
+    std::vector<std::vector<std::string>> arguments;
+    std::string tail;
+    std::size_t text_position = 0;
+    bool text_done = false;  // the blank after the text was delivered
+    std::size_t tail_position = 0;
+    // ARGUMENT_SOURCE: argument `argument` of the macro record below.
+    const std::vector<std::string>* tokens = nullptr;
+    std::size_t token_index = 0;
+    std::size_t char_index = 0;
+};
+
+FileText current_file;
+std::vector<InputSource> input_stack;
+std::vector<std::string> expanding_macros;
+int file_depth = 0;
+SourceFileBeginHook begin_hook = nullptr;
+SourceFileEndHook end_hook = nullptr;
+
+void sync_cursor() {
+    file_cursor = current_file.bytes.data() + current_file.position;
+    file_limit = current_file.bytes.data() + current_file.bytes.size();
+}
+
+void save_cursor() { current_file.position = static_cast<std::size_t>(file_cursor - current_file.bytes.data()); }
+
+bool load_file(const std::string& name, FileText& out) {
+    std::FILE* f = std::fopen(name.c_str(), "rb");
+    if (!f) return false;
+    std::vector<char> raw;
+    char chunk[65536];
+    std::size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) raw.insert(raw.end(), chunk, chunk + n);
+    bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed) return false;
+    out.bytes.clear();
+    out.bytes.reserve(raw.size());
+    for (std::size_t i = 0; i < raw.size(); ++i)
+        if (!(raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n')) out.bytes.push_back(raw[i]);
+    out.position = 0;
+    return true;
+}
+
+// The trigraph replacement of a third character, or 0.
+char trigraph(char c) {
+    switch (c) {
+    case '=': return '#';
+    case '(': return '[';
+    case ')': return ']';
+    case '\'': return '^';
+    case '!': return '|';
+    case '<': return '{';
+    case '>': return '}';
+    case '-': return '~';
+    case '/': return '\\';
+    default: return 0;
+    }
+}
+
+int read_file_char() {
+    if (file_cursor >= file_limit) return -1;
+    char c = *file_cursor++;
+    if (c == '?') {
+        if (file_limit - file_cursor >= 2 && file_cursor[0] == '?') {
+            char t = trigraph(file_cursor[1]);
+            if (t) {
+                file_cursor += 2;
+                c = t;
+            }
+        }
+        if (c != '\\') return static_cast<unsigned char>(c);
+    }
+    if (c == '\\') {
+        if (file_cursor < file_limit && *file_cursor == '\n') {
+            ++file_cursor;
+            set_current_line(current_line() + 1);
+            if (file_cursor >= file_limit) return -1;
+            return static_cast<unsigned char>(*file_cursor++);
+        }
+        return '\\';
+    }
+    return static_cast<unsigned char>(c);
+}
+
+void pop_expansion() {
+    input_stack.pop_back();
+    --expansion_depth;
+}
+
 }  // namespace
 
 bool open_main_source(const std::string& absolute_name) {
     close_input_sources();
-    main_source = std::fopen(absolute_name.c_str(), "rb");
-    return main_source != nullptr;
+    if (!load_file(absolute_name, current_file)) return false;
+    sync_cursor();
+    return true;
 }
 
 void close_input_sources() {
-    if (main_source) std::fclose(main_source);
-    main_source = nullptr;
+    input_stack.clear();
+    expanding_macros.clear();
+    expansion_depth = 0;
+    file_depth = 0;
+    current_file = FileText{};
+    sync_cursor();
+}
+
+int read_source_char() {
+    while (expansion_depth > 0) {
+        if (input_stack.empty()) report_message(999, "Input source stack underflow");
+        InputSource& top = input_stack.back();
+        if (top.kind == MACRO_SOURCE) {
+            const std::string& text = top.body->text;
+            if (top.text_position < text.size()) return static_cast<unsigned char>(text[top.text_position++]);
+            if (!top.text_done) {
+                top.text_done = true;
+                return ' ';
+            }
+            if (top.tail_position < top.tail.size()) {
+                int c = static_cast<unsigned char>(top.tail[top.tail_position++]);
+                if (top.tail_position == top.tail.size()) pop_input_source();
+                return c;
+            }
+            pop_input_source();
+            continue;
+        }
+        if (top.kind == ARGUMENT_SOURCE) {
+            const std::vector<std::string>& tokens = *top.tokens;
+            if (top.token_index < tokens.size()) {
+                const std::string& token = tokens[top.token_index];
+                if (top.char_index < token.size()) return static_cast<unsigned char>(token[top.char_index++]);
+                ++top.token_index;
+                top.char_index = 0;
+                return ' ';
+            }
+            pop_input_source();
+            return ' ';
+        }
+        report_message(102);
+    }
+    return read_file_char();
+}
+
+bool open_include(const std::string& name, bool quoted) {
+    std::optional<std::string> full = find_include_file(name, quoted);
+    if (!full) {
+        report_message(1010, name.c_str());
+        return false;
+    }
+    FileText text;
+    if (file_depth >= max_include_depth || !load_file(*full, text)) {
+        report_message(1011, full->c_str());
+        return false;
+    }
+    if (begin_hook) begin_hook(*full, static_cast<uint16_t>(current_line() & 0xFFFF));
+
+    InputSource record;
+    record.kind = FILE_SOURCE;
+    save_cursor();
+    record.file = std::move(current_file);
+    record.file_name = current_file_name();
+    save_scanner_state(record.scanner);
+    input_stack.push_back(std::move(record));
+    ++file_depth;
+
+    current_file = std::move(text);
+    sync_cursor();
+    set_current_file_name(*full);
+    reset_scanner_state();
+    return true;
+}
+
+void push_macro_source(const std::string& name, std::shared_ptr<const MacroBody> body,
+                       std::vector<std::vector<std::string>> arguments, std::string tail) {
+    InputSource record;
+    record.kind = MACRO_SOURCE;
+    record.body = std::move(body);
+    record.arguments = std::move(arguments);
+    record.tail = std::move(tail);
+    input_stack.push_back(std::move(record));
+    expanding_macros.push_back(name);
+    ++expansion_depth;
+}
+
+void push_argument_source(std::size_t index) {
+    QRN_CHECK(!input_stack.empty() && input_stack.back().kind == MACRO_SOURCE, "input");
+    QRN_CHECK(index < input_stack.back().arguments.size(), "input");
+    InputSource record;
+    record.kind = ARGUMENT_SOURCE;
+    // The macro record stays below this one until the argument is used up,
+    // and moving records keeps the argument vectors' storage in place.
+    record.tokens = &input_stack.back().arguments[index];
+    input_stack.push_back(std::move(record));
+    ++expansion_depth;
+}
+
+bool pop_input_source() {
+    if (input_stack.empty()) return true;
+    InputSource& top = input_stack.back();
+    switch (top.kind) {
+    case FILE_SOURCE: {
+        current_file = std::move(top.file);
+        sync_cursor();
+        set_current_file_name(std::move(top.file_name));
+        ScannerState state = std::move(top.scanner);
+        input_stack.pop_back();
+        --file_depth;
+        restore_scanner_state(std::move(state));
+        break;
+    }
+    case MACRO_SOURCE:
+        if (!expanding_macros.empty()) expanding_macros.pop_back();
+        pop_expansion();
+        break;
+    case ARGUMENT_SOURCE:
+        pop_expansion();
+        break;
+    }
+    return false;
+}
+
+const MacroBody* macro_text_being_read() {
+    if (expansion_depth == 0 || input_stack.empty()) return nullptr;
+    const InputSource& top = input_stack.back();
+    if (top.kind != MACRO_SOURCE || top.tail_position > 0) return nullptr;
+    return top.body.get();
+}
+
+bool macro_is_expanding(std::string_view name) {
+    for (const std::string& m : expanding_macros)
+        if (m == name) return true;
+    return false;
+}
+
+int include_depth() { return file_depth; }
+
+void set_source_file_hooks(SourceFileBeginHook begin, SourceFileEndHook end) {
+    begin_hook = begin;
+    end_hook = end;
+}
+
+void notify_source_file_end() {
+    if (end_hook) end_hook();
 }
