@@ -1,0 +1,32 @@
+// The run harness behind `qxrun`: options, loading, linking, running and
+// reporting.
+//
+//   qxrun [-r] [-t] [-m] [-n N] [-p NAME[:N]]... OBJECT...
+//
+// The objects are read with the COFF reader, linked (link.h), loaded into a
+// reset CPU with the arithmetic traps installed, and run from word 0 until
+// `stop`, an error or the instruction limit. What `log` writes goes to the
+// standard output as it happens; after a normal stop `-r` prints the result
+// and each `-p` the bytes of a data symbol; `-m` dumps data memory at the
+// end of any run; `-t` traces every executed instruction. Messages go to the
+// standard error, and the exit status says how the run ended.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace qxsim {
+
+constexpr int EXIT_STOPPED = 0;        // the program executed `stop`
+constexpr int EXIT_SIM_ERROR = 1;      // a simulation error stopped it
+constexpr int EXIT_LIMIT = 2;          // the instruction limit stopped it
+constexpr int EXIT_LINK_ERROR = 3;     // an object could not be read or linked
+constexpr int EXIT_USAGE = 4;          // the command line was not understood
+
+constexpr unsigned long long DEFAULT_INSTRUCTION_LIMIT = 10'000'000;
+
+// Runs qxrun with the arguments after the program name; returns the exit
+// status.
+int qxrun_main(const std::vector<std::string>& args);
+
+}  // namespace qxsim

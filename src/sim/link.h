@@ -1,0 +1,63 @@
+// The run harness's linker: from QX objects to a memory image.
+//
+// Placement. Program memory: the start-up area at words 0..15, absolute code
+// and program-memory-data sections at their own addresses, every other code
+// section at the next free word from 0x0010, then the arithmetic library's
+// routines, then the other program-memory-data sections (two bytes per word,
+// the even byte low). Data memory: absolute sections at their addresses
+// (general registers only), then the library's operand bytes and every other
+// data section, in order, from 0x20 of GPR bank 0 onwards; a section never
+// straddles a bank, and overlay sections of one name share one place. Then
+// `_stack`: one byte after the last data section, holding the address of the
+// byte after it, with the rest of that bank as the software stack (the next
+// bank when fewer than 32 bytes would remain).
+//
+// Symbols. An object's defined symbols get their section's address plus
+// their offset in the section; external (class 2) definitions are global and
+// must be unique across the objects and the harness (library names,
+// `_stack`, special registers); undefined references resolve by name among
+// them. Relocations are applied to the placed words and bytes; link errors
+// are collected, one line each, naming the symbol or section.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "object/coff.h"
+#include "sim/runtime.h"
+
+namespace qxsim {
+
+struct LinkedSymbol {
+    uint32_t address = 0;      // word address (program memory) or data address
+    bool in_program = false;   // code or program-memory data
+    uint16_t size = 1;         // bytes (data symbols), from the symbol's type
+};
+
+struct LinkedImage {
+    std::vector<uint16_t> program;       // 65536 words
+    std::vector<uint8_t> data;           // 4096 bytes of initial data memory
+    std::vector<uint16_t> trap_addresses; // words the simulator must treat as traps
+    ArithmeticLayout arithmetic;
+    uint16_t main_address = 0;
+    int result_bits = 8;                 // 8 or 16, from main's return type
+    bool has_multiplier = true;          // false when an object is for the QX100
+    uint16_t stack_address = 0;          // data address of `_stack`
+    // Every named data or code symbol: the global ones, then the static ones
+    // of each object (the first definition of a name wins).
+    std::map<std::string, LinkedSymbol> symbols;
+};
+
+// Links the objects (in command-line order, `names` for messages). On
+// failure returns false with the link errors, one per line, in `errors`.
+bool link_objects(const std::vector<Coff>& objects, const std::vector<std::string>& names, LinkedImage& image,
+                  std::string& errors);
+
+// The size in bytes of a data object of COFF type `type` (auxiliary entry
+// `aux` when the symbol has one): arrays and structures by their size,
+// pointers 2, the base types by their width; 1 when unknown.
+uint16_t coff_object_size(uint16_t type, const CoffAux* aux);
+
+}  // namespace qxsim
