@@ -17,6 +17,7 @@
 #include "driver/options.h"
 #include "host/host.h"
 #include "machine/mgproc.h"
+#include "semantic/ilayer.h"
 #include "source/input.h"
 #include "source/position.h"
 #include "source/preprocessor.h"
@@ -87,7 +88,9 @@ bool compile_source(const CommandLine& line) {
 
         DirectoryChange directory(names.starting_directory, names.source_directory);
         preprocessor_start(line.macros);
+        create_file_scope();
         codegen_begin();
+        declare_library_symbols();
         host::remove_file(names.object);
 
         try {
@@ -110,6 +113,7 @@ bool compile_source(const CommandLine& line) {
     }
     if (abandoned) keep_error_file = true;
     close_input_sources();
+    release_scopes();
     close_diagnostics(keep_error_file);
     return abandoned;
 }

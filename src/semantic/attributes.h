@@ -51,3 +51,43 @@ enum basetype : uint8_t {
     LABEL_TYPE = 13,
     VOID_TYPE = 14,
 };
+
+// Kind of one element of a declarator list.
+enum declarator_type : uint8_t {
+    POINTER_DECLARATOR = 0,
+    ARRAY_DECLARATOR = 1,
+    FUNCTION_DECLARATOR = 2,
+};
+
+// Kind of a structure, union or enumeration definition.
+enum sue_type : uint8_t {
+    SUE_ENUM_TYPE = 0,
+    SUE_UNION_TYPE = 1,
+    SUE_STRUCT_TYPE = 2,
+};
+
+// Kind of a Symbol.
+enum symbol_kind : uint8_t {
+    ORDINARY_SYMBOL = 0,
+    IMPLICIT_SYMBOL = 1,
+    UNNAMED_MEMBER_SYMBOL = 2,
+    LABEL_SYMBOL = 4,
+    BITFIELD_SYMBOL = 5,
+    ENUM_CONSTANT_SYMBOL = 6,
+};
+
+// Kind of data-memory bank an object is fixed to.
+enum bank_type : uint8_t {
+    SFR_BANK = 0,
+    GPR_BANK = 1,
+};
+
+// How a pointer reaches its object; the names match the pcode opcode
+// suffixes. Sizes 1, 2, 2 and 3 bytes.
+enum pointer_kind_code : uint8_t {
+    NOT_A_POINTER = 0,
+    RAM8 = 1,
+    RAM16 = 2,
+    ROM16 = 3,
+    ROM24 = 4,
+};

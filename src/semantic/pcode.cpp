@@ -1,5 +1,227 @@
-// Intermediate code (pcode). The opcode table arrives with the type model;
-// until then every opcode is named by its number's absence.
+// Intermediate code (pcode): opcode table, node constructors, copies, the
+// freeing of shared trees and the tree dump.
+//
+// Names and arities come from the same table as the enumeration. Nodes are
+// allocated one by one and registered in a pool (a vector of pointers; each
+// node knows its slot, so taking a node out is a swap with the last slot).
+// Walks over trees use an explicit stack: a long expression makes a deep
+// tree, and the host stack must not limit it.
 #include "semantic/pcode.h"
 
-const char* pcode_opcode_name(int) { return "I_UNKNOWN"; }
+#include <cstdio>
+#include <new>
+#include <unordered_set>
+#include <vector>
+
+#include "support/cerror.h"
+
+namespace {
+
+struct OpcodeInfo {
+    const char* name;
+    int kids;
+};
+
+constexpr OpcodeInfo opcode_table[] = {
+#define QRN_PCODE_INFO(name, kids) {#name, kids},
+    QRN_PCODE_OPCODES(QRN_PCODE_INFO)
+#undef QRN_PCODE_INFO
+};
+static_assert(sizeof(opcode_table) / sizeof(opcode_table[0]) == I_OPCODE_ENDVAL - I_OPCODE_STARTVAL + 1);
+
+std::vector<PcodeNode*> pool;
+int dump_level = 0;
+
+PcodeNode* allocate_node() {
+    auto* n = new (std::nothrow) PcodeNode();
+    if (!n) report_message(100);
+    try {
+        pool.push_back(n);
+    } catch (const std::bad_alloc&) {
+        delete n;
+        report_message(100);
+    }
+    n->pool_index = pool.size() - 1;
+    return n;
+}
+
+void free_node(PcodeNode* n) {
+    std::size_t at = n->pool_index;
+    QRN_CHECK(at < pool.size() && pool[at] == n, "pcode");
+    pool[at] = pool.back();
+    pool[at]->pool_index = at;
+    pool.pop_back();
+    delete n;
+}
+
+// Every distinct node of the trees rooted at `roots`, kids before parents.
+void collect(std::vector<PcodeNode*> roots, std::vector<PcodeNode*>& order,
+             std::unordered_set<PcodeNode*>& seen) {
+    struct Frame {
+        PcodeNode* node;
+        int kid;
+    };
+    std::vector<Frame> stack;
+    for (PcodeNode* root : roots) {
+        if (!root || seen.count(root)) continue;
+        seen.insert(root);
+        stack.push_back({root, 0});
+        while (!stack.empty()) {
+            Frame& f = stack.back();
+            if (f.kid < 2) {
+                PcodeNode* k = f.node->kids[f.kid++];
+                if (k && !seen.count(k)) {
+                    seen.insert(k);
+                    stack.push_back({k, 0});
+                }
+                continue;
+            }
+            order.push_back(f.node);
+            stack.pop_back();
+        }
+    }
+}
+
+void free_collected(const std::vector<PcodeNode*>& order) {
+    for (PcodeNode* n : order) free_node(n);
+}
+
+}  // namespace
+
+const char* pcode_opcode_name(int opcode) {
+    if (opcode < I_OPCODE_STARTVAL || opcode > I_OPCODE_ENDVAL) return "I_UNKNOWN";
+    return opcode_table[opcode - I_OPCODE_STARTVAL].name;
+}
+
+int pcode_arity(int opcode) {
+    if (opcode < I_OPCODE_STARTVAL || opcode > I_OPCODE_ENDVAL) return 0;
+    return opcode_table[opcode - I_OPCODE_STARTVAL].kids;
+}
+
+PcodeNode* pcode_new(int op, PcodeNode* kid0, PcodeNode* kid1, int32_t line) {
+    PcodeNode* n = allocate_node();
+    n->op = static_cast<int16_t>(op);
+    n->kids[0] = kid0;
+    n->kids[1] = kid1;
+    n->line = line;
+    return n;
+}
+
+PcodeNode* pcode_new_variable(Symbol* s, int32_t line) {
+    PcodeNode* n = pcode_new(I_VARIABLE, nullptr, nullptr, line);
+    n->value.symbol = s;
+    n->value.offset = 0;
+    n->basetype = s->basetype;
+    n->declarator_list = s->declarator_list;
+    n->SUE_def = s->SUE_def;
+    n->typedef_def = s->typedef_def;
+    n->qualifier = s->qualifier;
+    n->range = s->range;
+    n->location = s->location;
+    n->lvalue = !(is_array(s) || is_function(s));
+    return n;
+}
+
+PcodeNode* pcode_new_constant(uint8_t const_type, int32_t const_value, int32_t line) {
+    int op = I_NOP;
+    if (const_type == CHAR_TYPE || const_type == UNSIGNED_CHAR_TYPE) op = I_CONSTANT8;
+    else if (const_type == LONG_TYPE || const_type == UNSIGNED_LONG_TYPE) op = I_CONSTANT32;
+    else if (const_type >= FLOAT_TYPE && const_type <= LONG_DOUBLE_TYPE) op = I_CONSTANTF;
+    else if (const_type >= INT_TYPE && const_type <= UNSIGNED_SHORT_TYPE) op = I_CONSTANT16;
+    PcodeNode* n = pcode_new(op, nullptr, nullptr, line);
+    n->value.const_type = const_type;
+    n->value.const_value = const_value;
+    n->lvalue = 0;
+    n->basetype = const_type;
+    n->qualifier = CONST_SQUAL;
+    return n;
+}
+
+PcodeNode* pcode_new_constant(const ConstValue& c, int32_t line) {
+    // Only the bytes of the constant's width are meaningful.
+    int width = 4;
+    if (c.const_type == CHAR_TYPE || c.const_type == UNSIGNED_CHAR_TYPE) width = 1;
+    else if (c.const_type >= INT_TYPE && c.const_type <= UNSIGNED_SHORT_TYPE) width = 2;
+    uint32_t bits = 0;
+    for (int i = width - 1; i >= 0; --i) bits = (bits << 8) | c.const_value[i];
+    return pcode_new_constant(c.const_type, static_cast<int32_t>(bits), line);
+}
+
+void pcode_copy_type(PcodeNode* destination, const PcodeNode* source) {
+    if (!source) return;
+    destination->basetype = source->basetype;
+    destination->declarator_list = source->declarator_list;
+    destination->SUE_def = source->SUE_def;
+    destination->typedef_def = source->typedef_def;
+    destination->qualifier = source->qualifier;
+    destination->range = source->range;
+    destination->location = source->location;
+}
+
+PcodeNode* pcode_copy_tree(const PcodeNode* n, int32_t line) {
+    if (!n) return nullptr;
+    // Copy the nodes top-down with an explicit stack of (source, slot).
+    PcodeNode* root = nullptr;
+    struct Pending {
+        const PcodeNode* from;
+        PcodeNode** into;
+    };
+    std::vector<Pending> stack{{n, &root}};
+    while (!stack.empty()) {
+        Pending p = stack.back();
+        stack.pop_back();
+        PcodeNode* copy = allocate_node();
+        std::size_t slot = copy->pool_index;
+        *copy = *p.from;  // every field, the declarator list deeply
+        copy->pool_index = slot;
+        copy->line = line;
+        *p.into = copy;
+        for (int k = 0; k < 2; ++k) {
+            copy->kids[k] = nullptr;
+            if (p.from->kids[k]) stack.push_back({p.from->kids[k], &copy->kids[k]});
+        }
+    }
+    return root;
+}
+
+void pcode_free_chain(PcodeNode* first) {
+    std::vector<PcodeNode*> roots;
+    std::unordered_set<PcodeNode*> chain_seen;
+    for (PcodeNode* n = first; n && chain_seen.insert(n).second; n = n->next) roots.push_back(n);
+    std::vector<PcodeNode*> order;
+    std::unordered_set<PcodeNode*> seen;
+    collect(std::move(roots), order, seen);
+    free_collected(order);
+}
+
+void pcode_free_node(PcodeNode* n) {
+    if (n) free_node(n);
+}
+
+void pcode_free_trees(const List<PcodeNode*>& trees) {
+    std::vector<PcodeNode*> roots;
+    for (PcodeNode* n : trees) roots.push_back(n);
+    std::vector<PcodeNode*> order;
+    std::unordered_set<PcodeNode*> seen;
+    collect(std::move(roots), order, seen);
+    free_collected(order);
+}
+
+void pcode_dump_tree(const PcodeNode* n) {
+    if (!n) return;
+    std::printf("%*s%s\n", dump_level * 4, "", pcode_opcode_name(n->op));
+    ++dump_level;
+    for (const PcodeNode* k : n->kids)
+        if (k) pcode_dump_tree(k);
+    --dump_level;
+}
+
+int pcode_dump_level() { return dump_level; }
+
+std::size_t pcode_live_nodes() { return pool.size(); }
+
+void pcode_release_all() {
+    for (PcodeNode* n : pool) delete n;
+    pool.clear();
+    dump_level = 0;
+}

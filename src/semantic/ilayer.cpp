@@ -1,0 +1,433 @@
+// Symbol tables, scope stacks, the function context and generated names
+// (see ilayer.h).
+#include "semantic/ilayer.h"
+
+#include <cstdio>
+#include <iterator>
+#include <vector>
+
+#include "semantic/defaults.h"
+#include "semantic/size.h"
+#include "source/position.h"
+#include "source/scanner.h"
+#include "support/cerror.h"
+
+namespace {
+
+// Every scope made during the compilation; popping never frees one.
+std::vector<std::unique_ptr<ScopeTable>> all_scopes;
+List<ScopeTable*> symtbl_list;
+List<List<Symbol*>*> symlist_list;
+ScopeTable* function_scope_table = nullptr;
+// Parameter scopes opened and not yet closed or taken over, oldest first.
+std::vector<ScopeTable*> parameter_scopes;
+
+struct FunctionContext {
+    Symbol* function = nullptr;
+    std::unique_ptr<List<PcodeNode*>> statements;
+    PcodeNode* begin_node = nullptr;
+    int32_t frame_offset = 0;
+    int32_t block_total = 0;
+    int32_t frame_max = 0;
+    List<PcodeNode*> temporaries;  // newest first
+};
+FunctionContext context;
+
+struct NameCounters {
+    int label = 0, param = 0, tag = 0, enumeration = 0, string = 0;
+};
+NameCounters counters;
+
+template <typename Table>
+Table& table_of(std::unique_ptr<Table>& slot) {
+    if (!slot) {
+        slot.reset(new (std::nothrow) Table(scope_buckets));
+        check_allocation(slot.get());
+    }
+    return *slot;
+}
+
+template <typename Table>
+auto* find_in(const std::unique_ptr<Table>& table, std::string_view name) {
+    return table ? table->find(name) : nullptr;
+}
+
+Symbol* insert_symbol(std::unique_ptr<SymbolTable>& table, std::string_view name) {
+    Symbol* s = table_of(table).insert(name);
+    check_allocation(s);
+    return s;
+}
+
+void push_reference(List<Symbol*>& list, Symbol* s) {
+    Symbol** slot = list.append();
+    check_allocation(slot);
+    *slot = s;
+}
+
+PcodeNode* append_new(int op, PcodeNode* kid, int32_t line) {
+    PcodeNode* n = pcode_new(op, kid, nullptr, line);
+    append_statement(n);
+    return n;
+}
+
+std::string generated_name(const char* format, int& counter) {
+    char buffer[name_size];
+    std::snprintf(buffer, sizeof buffer, format, counter++);
+    return buffer;
+}
+
+}  // namespace
+
+// --- Scopes ----------------------------------------------------------------
+
+namespace {
+
+// The scanner tells typedef names from identifiers through this hook.
+SymbolLookup scanner_lookup(std::string_view name) {
+    SymbolLookup result;
+    result.symbol = lookup_symbol(name);
+    result.found = result.symbol != nullptr;
+    result.is_typedef = result.found && result.symbol->storage_class == TYPEDEF_CLASS;
+    return result;
+}
+
+}  // namespace
+
+void create_file_scope() {
+    if (symtbl_list.empty()) push_scope();
+    set_symbol_lookup(scanner_lookup);
+}
+
+void release_scopes() {
+    set_symbol_lookup(nullptr);
+    symtbl_list.clear();
+    symlist_list.clear();
+    function_scope_table = nullptr;
+    parameter_scopes.clear();
+    context.statements.reset();
+    context = FunctionContext{};
+    counters = NameCounters{};
+    pcode_release_all();
+    all_scopes.clear();
+}
+
+void push_scope() {
+    auto* table = new (std::nothrow) ScopeTable();
+    check_allocation(table);
+    all_scopes.emplace_back(table);
+    ScopeTable** t = symtbl_list.push();
+    check_allocation(t);
+    *t = table;
+    List<Symbol*>** l = symlist_list.push();
+    check_allocation(l);
+    *l = &table->symbol_list;
+    if (symtbl_list.count == 2) function_scope_table = table;
+}
+
+void pop_scope() {
+    if (symtbl_list.empty()) internal_check("symtbl_list != NULL", "ilayer", __LINE__);
+    if (symlist_list.empty()) internal_check("symlist_list != NULL", "ilayer", __LINE__);
+    symtbl_list.pop();
+    symlist_list.pop();
+}
+
+void open_parameter_scope() {
+    push_scope();
+    parameter_scopes.push_back(current_table());
+}
+
+void close_parameter_scope() {
+    while (!parameter_scopes.empty()) {
+        QRN_CHECK(current_table() == parameter_scopes.back(), "ilayer");
+        pop_scope();
+        parameter_scopes.pop_back();
+    }
+}
+
+int open_parameter_scopes() { return static_cast<int>(parameter_scopes.size()); }
+
+void begin_block(int32_t line) {
+    PcodeNode* n = append_new(I_BEGINBLOCK, nullptr, line);
+    if (!parameter_scopes.empty()) {
+        // The body shares the function's own parameter scope; scopes of
+        // function declarators nested in its parameters end here.
+        while (parameter_scopes.size() > 1) {
+            QRN_CHECK(current_table() == parameter_scopes.back(), "ilayer");
+            pop_scope();
+            parameter_scopes.pop_back();
+        }
+        QRN_CHECK(current_table() == parameter_scopes.back(), "ilayer");
+        parameter_scopes.clear();
+    } else {
+        push_scope();
+    }
+    n->scope = current_table();
+    n->scope_symbols = current_symbols();
+    context.block_total = 0;
+}
+
+void end_block(int32_t line) {
+    append_new(I_ENDBLOCK, nullptr, line);
+    pop_scope();
+    context.frame_max = std::max(context.frame_max, context.frame_offset);
+    context.frame_offset -= context.block_total;
+    context.block_total = 0;
+}
+
+ScopeTable* current_table() { return symtbl_list.empty() ? nullptr : *symtbl_list.first(); }
+List<Symbol*>* current_symbols() { return symlist_list.empty() ? nullptr : *symlist_list.first(); }
+ScopeTable* file_table() { return symtbl_list.empty() ? nullptr : *symtbl_list.last(); }
+List<Symbol*>* file_symbols() { return symlist_list.empty() ? nullptr : *symlist_list.last(); }
+ScopeTable* function_scope() { return function_scope_table; }
+int scope_depth() { return symtbl_list.count; }
+
+// --- Declaring and looking up ------------------------------------------------
+
+uint8_t default_storage_class() {
+    if (context.function) return get_static_locals_default() ? STATIC_CLASS : AUTO_CLASS;
+    return EXTERN_CLASS;
+}
+
+Symbol* declare_symbol(std::string_view name, const Type* type, bool at_file_scope, bool no_storage,
+                       bool parameter) {
+    if (symtbl_list.empty()) {
+        if (context.function) internal_check("current_function == NULL", "ilayer", __LINE__);
+        push_scope();
+    }
+    ScopeTable* table = at_file_scope ? file_table() : current_table();
+    List<Symbol*>* symbols = at_file_scope ? file_symbols() : current_symbols();
+    if (!table) internal_check("tbl != NULL", "ilayer", __LINE__);
+    if (!symbols) internal_check("symlist != NULL", "ilayer", __LINE__);
+
+    Type t;
+    if (type) {
+        t = *type;
+        if (t.storage_class == NO_CLASS && is_function(t)) t.storage_class = EXTERN_CLASS;
+        if (t.storage_class == NO_CLASS) t.storage_class = default_storage_class();
+        if (is_function(t)) no_storage = true;
+    }
+
+    Symbol* s = find_in(table->symbols, name);
+    if (!s) {
+        s = insert_symbol(table->symbols, name);
+        push_reference(*symbols, s);
+        if (type) type_to_symbol(t, s);
+        s->declared_only = (no_storage || s->storage_class == TYPEDEF_CLASS) ? 1 : 0;
+        s->is_param = parameter ? 1 : 0;
+        if (type && s->storage_class != TYPEDEF_CLASS && !is_function(t))
+            check_object_size(s->name, size_of_symbol(s));
+        if (context.function) {
+            if (s->storage_class == AUTO_CLASS && !is_parameter(context.function, s)) {
+                int32_t size = size_of_symbol(s);
+                s->offset = context.frame_offset;
+                context.frame_offset += size;
+                context.block_total += size;
+            }
+            if (!s->declared_only && s->storage_class != TYPEDEF_CLASS) {
+                PcodeNode* d = append_new(I_DECLARATION, nullptr, current_line());
+                d->value.symbol = s;
+            }
+        }
+    } else if (context.function && !at_file_scope) {
+        if (!no_storage && !s->declared_only) report_message(1091, s->name);
+    } else if (is_array(s)) {
+        if (!type || !is_array(t)) {
+            report_message(1079, s->name);
+        } else {
+            Declarator* old_array = s->declarator_list->first();
+            if (old_array->count == 0) old_array->count = t.declarator_list->first()->count;
+        }
+    }
+    if (s->declared_only && s->storage_class != TYPEDEF_CLASS) s->declared_only = no_storage ? 1 : 0;
+    return s;
+}
+
+Symbol* declare_label(std::string_view name) {
+    if (!function_scope_table) internal_check("function_scope != NULL", "ilayer", __LINE__);
+    Symbol* s = insert_symbol(function_scope_table->labels, name);
+    s->type = LABEL_SYMBOL;
+    s->basetype = LABEL_TYPE;
+    return s;
+}
+
+Symbol* lookup_symbol(std::string_view name) {
+    for (ScopeTable* t : symtbl_list)
+        if (Symbol* s = find_in(t->symbols, name)) return s;
+    return nullptr;
+}
+
+Symbol* lookup_current(std::string_view name) {
+    ScopeTable* t = current_table();
+    return t ? find_in(t->symbols, name) : nullptr;
+}
+
+Symbol* lookup_file(std::string_view name) {
+    ScopeTable* t = file_table();
+    return t ? find_in(t->symbols, name) : nullptr;
+}
+
+Symbol* lookup_label(std::string_view name) {
+    return function_scope_table ? find_in(function_scope_table->labels, name) : nullptr;
+}
+
+SueDef* lookup_tag(std::string_view name) {
+    for (ScopeTable* t : symtbl_list)
+        if (SueDef* s = find_in(t->tags, name)) return s;
+    return nullptr;
+}
+
+SueDef* lookup_current_tag(std::string_view name) {
+    ScopeTable* t = current_table();
+    return t ? find_in(t->tags, name) : nullptr;
+}
+
+SueDef* enter_tag(std::string_view name) {
+    if (symtbl_list.empty()) push_scope();
+    SueDef* s = table_of(current_table()->tags).insert(name);
+    check_allocation(s);
+    return s;
+}
+
+void remove_file_symbol(std::string_view name) {
+    ScopeTable* t = file_table();
+    Symbol* s = t ? find_in(t->symbols, name) : nullptr;
+    if (!s) return;
+    if (Symbol** ref = t->symbol_list.find(s, [](Symbol* const& entry, Symbol* key) { return entry == key ? 0 : 1; }))
+        t->symbol_list.remove(ref);
+    t->symbols->erase(name);
+}
+
+bool is_parameter(const Symbol*, const Symbol* s) { return s && s->is_param != 0; }
+
+// --- Function context --------------------------------------------------------
+
+Symbol* current_function() { return context.function; }
+
+void begin_function(Symbol* function, int32_t line) {
+    context.statements.reset(new (std::nothrow) List<PcodeNode*>());
+    check_allocation(context.statements.get());
+    context.function = function;
+    context.frame_offset = 0;
+    context.frame_max = 0;
+    context.block_total = 0;
+    context.temporaries.clear();
+    context.begin_node = append_new(I_BEGINFUNCTION, nullptr, line);
+    context.begin_node->value.symbol = function;
+}
+
+std::unique_ptr<List<PcodeNode*>> end_function(int32_t line) {
+    append_new(I_ENDFUNCTION, nullptr, line);
+    if (context.begin_node) context.begin_node->frame_size = context.frame_max;
+    context.function = nullptr;
+    context.temporaries.clear();
+    return std::move(context.statements);
+}
+
+List<PcodeNode*>* statement_list() { return context.statements.get(); }
+
+void append_statement(PcodeNode* n) {
+    if (!n || !context.statements) return;
+    PcodeNode** slot = context.statements->append();
+    check_allocation(slot);
+    *slot = n;
+}
+
+void remove_statement(PcodeNode* n) {
+    if (!n || !context.statements) return;
+    PcodeNode** at = context.statements->find(n, [](PcodeNode* const& e, PcodeNode* key) { return e == key ? 0 : 1; });
+    if (at) context.statements->remove(at);
+}
+
+int32_t frame_size() { return context.begin_node ? context.begin_node->frame_size : 0; }
+int32_t frame_offset() { return context.frame_offset; }
+
+PcodeNode* new_temporary(int width_code) {
+    static constexpr int16_t regs[] = {I_REG8, I_REG16, I_REG24, I_REG32};
+    static constexpr int16_t allocs[] = {I_ALLOCREG8, I_ALLOCREG16, I_ALLOCREG24, I_ALLOCREG32};
+    static constexpr uint8_t types[] = {UNSIGNED_CHAR_TYPE, UNSIGNED_TYPE, VOID_TYPE, UNSIGNED_LONG_TYPE};
+    QRN_CHECK(width_code >= 1 && width_code <= 4, "ilayer");
+    PcodeNode* reg = pcode_new(regs[width_code - 1], nullptr, nullptr, 0);
+    PcodeNode* alloc = pcode_new(allocs[width_code - 1], reg, nullptr, 0);
+    alloc->basetype = types[width_code - 1];
+    append_statement(alloc);
+    PcodeNode** slot = context.temporaries.push();
+    check_allocation(slot);
+    *slot = reg;
+    return alloc;
+}
+
+void release_temporaries() {
+    while (!context.temporaries.empty()) {
+        PcodeNode* reg = *context.temporaries.first();
+        context.temporaries.pop();
+        int op = 0;
+        switch (reg->op) {
+            case I_REG8: op = I_FREEREG8; break;
+            case I_REG16: op = I_FREEREG16; break;
+            case I_REG24: op = I_FREEREG24; break;
+            case I_REG32: op = I_FREEREG32; break;
+            default: internal_check("temporary is an I_REGn node", "ilayer", __LINE__);
+        }
+        append_new(op, reg, 0);
+    }
+}
+
+// --- Generated names -------------------------------------------------------
+
+Symbol* new_label(PcodeNode* label_node) {
+    Symbol* s = declare_label(generated_name("##label_%d", counters.label));
+    s->generated = 1;
+    s->label_node = label_node;
+    if (label_node) label_node->label = s;
+    return s;
+}
+
+std::string new_param_name() { return generated_name("##param_%d", counters.param); }
+std::string new_tag_name() { return generated_name("##tag_%d", counters.tag); }
+std::string new_enum_name() { return generated_name("##enum_%d", counters.enumeration); }
+std::string new_string_name() { return generated_name("##string_%d", counters.string); }
+
+// --- Arithmetic library -------------------------------------------------------
+
+namespace {
+
+constexpr const char* library_data[] = {
+    "ACCB7",  "ACCB6",  "ACCB5",  "ACCB4",  "ACCB3",  "ACCB2",  "ACCB1",  "ACCB0",  "ACC",    "EXP",
+    "AEXP",   "SIGN",   "FPFLAGS", "AARGB7", "AARGB6", "AARGB5", "AARGB4", "AARGB3", "AARGB2", "AARGB1",
+    "AARGB0", "AARG",   "BARGB3", "BARGB2", "BARGB1", "BARGB0", "BARG",   "BEXP",   "TEMPB3", "TEMPB2",
+    "TEMPB1", "TEMPB0", "TEMP",   "REMB3",  "REMB2",  "REMB1",  "REMB0",  "CEXP",   "CARGB0", "CARGB1",
+    "CARGB2", "CARGB3", "DEXP",   "DARGB0", "DARGB1", "DARGB2", "DARGB3", "EEXP",   "EARGB0", "EARGB1",
+    "EARGB2", "EARGB3", "ZARGB0", "ZARGB1", "ZARGB2", "ZARGB3", "RANDB0", "RANDB1", "RANDB2", "RANDB3",
+};
+constexpr const char* library_routines[] = {
+    "FXM0808U", "FXM0808S", "FXD0808U", "FXD0808S", "FXM1616U", "FXM1616S",
+    "FXD1616U", "FXD1616S", "FXM3232U", "FXM3232S", "FXD3232U", "FXD3232S",
+};
+static_assert(std::size(library_data) + std::size(library_routines) == 72);
+
+}  // namespace
+
+void declare_library_symbols() {
+    Type data;
+    data.storage_class = EXTERN_CLASS;
+    data.basetype = UNSIGNED_CHAR_TYPE;
+    data.qualifier = NO_SQUAL;
+    data.location = RAM_LOCATION;
+    data.range = FAR_RANGE;
+    for (const char* name : library_data) declare_symbol(name, &data, true, true);
+
+    Type routine;
+    routine.storage_class = EXTERN_CLASS;
+    routine.basetype = VOID_TYPE;
+    routine.qualifier = NO_SQUAL;
+    routine.location = RAM_LOCATION;
+    routine.range = get_ram_range_default();
+    Declarator function;
+    function.type = FUNCTION_DECLARATOR;
+    function.qualifier = NO_SQUAL;
+    function.location = ROM_LOCATION;
+    function.range = get_rom_range_default();
+    function.prototyped = 1;
+    routine.declarator_list.append(function);
+    for (const char* name : library_routines) declare_symbol(name, &routine, true, true);
+}

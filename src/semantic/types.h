@@ -1,0 +1,333 @@
+// The type model: symbols, declarators and type attributes.
+//
+// A type is a base type, four one-byte attributes (storage class,
+// qualifier, location, range), an optional structure/union/enumeration
+// definition, an optional typedef link and an ordered declarator list. The
+// first declarator describes the object itself, the next the object one
+// level down, except that a run of consecutive pointers is kept in the order
+// of the '*'s in the source, so the last pointer of a run describes the
+// object at that level. Wherever a leading pointer is removed (the type of
+// *p, of a call) it is therefore the run's last pointer that goes.
+//
+// Symbol, Type and PcodeNode carry the same attributes; the predicates exist
+// for all three. Declarator lists are owned by the record that holds them
+// (OwnedList copies deeply), SueDef and typedef links are plain references,
+// and a function declarator's parameter list is shared between the copies of
+// that declarator, so a parameter entry keeps its identity however often the
+// function's type is copied.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "semantic/attributes.h"
+#include "support/list.h"
+
+struct Symbol;
+struct SueDef;
+struct PcodeNode;
+
+constexpr int name_size = 72;             // a name buffer, terminator included
+constexpr int name_length = name_size - 1;  // names are cut to 71 characters
+
+// Reports the fatal out-of-memory diagnostic when `p` is null.
+void check_allocation(const void* p);
+
+// A nullable owning pointer to a List whose copies are deep (a copy of every
+// element). "No list" and "empty list" are kept apart by the callers: the
+// type operations never leave an empty declarator list behind.
+template <typename T>
+class OwnedList {
+public:
+    OwnedList() = default;
+    OwnedList(std::nullptr_t) {}
+    explicit OwnedList(List<T>* list) : list_(list) {}
+    OwnedList(const OwnedList& other) : list_(clone(other.list_.get())) {}
+    OwnedList& operator=(const OwnedList& other) {
+        if (this != &other) list_.reset(clone(other.list_.get()));
+        return *this;
+    }
+    OwnedList(OwnedList&&) noexcept = default;
+    OwnedList& operator=(OwnedList&&) noexcept = default;
+
+    List<T>* get() const { return list_.get(); }
+    List<T>* operator->() const { return list_.get(); }
+    List<T>& operator*() const { return *list_; }
+    explicit operator bool() const { return list_ != nullptr; }
+    void reset(List<T>* list = nullptr) { list_.reset(list); }
+    List<T>* release() { return list_.release(); }
+    // The list, created empty when there is none.
+    List<T>& make() {
+        if (!list_) {
+            list_.reset(new (std::nothrow) List<T>());
+            check_allocation(list_.get());
+        }
+        return *list_;
+    }
+    // A new element at the end (the list is created when needed).
+    T* append(const T& value) {
+        T* e = make().append();
+        check_allocation(e);
+        *e = value;
+        return e;
+    }
+
+private:
+    static List<T>* clone(const List<T>* from) {
+        if (!from) return nullptr;
+        auto* copy = new (std::nothrow) List<T>();
+        check_allocation(copy);
+        std::unique_ptr<List<T>> guard(copy);
+        for (const T& element : *from) {
+            T* e = copy->append();
+            check_allocation(e);
+            *e = element;
+        }
+        return guard.release();
+    }
+
+    std::unique_ptr<List<T>> list_;
+};
+
+// One element of a declarator list.
+struct Declarator {
+    uint8_t type = POINTER_DECLARATOR;
+    int32_t count = 0;       // arrays: element count (0 when not written)
+    uint8_t prototyped = 0;  // functions: a parameter list was written
+    std::shared_ptr<List<Symbol>> arguments;  // functions: the parameters
+    uint8_t qualifier = NO_SQUAL;
+    uint8_t range = NO_RANGE;
+    uint8_t location = NO_LOCATION;
+};
+
+using DeclaratorList = OwnedList<Declarator>;
+
+// A structure, union or enumeration definition. Structures and unions hold
+// their member records in `members`; enumerations hold references to their
+// constants in `constants`. Neither exists until the body has been seen.
+struct SueDef {
+    char name[name_size] = {};
+    uint8_t type = SUE_ENUM_TYPE;
+    int32_t size = 0;
+    OwnedList<Symbol> members;
+    OwnedList<Symbol*> constants;
+
+    bool has_body() const { return members || constants; }
+};
+
+// An initializer as written: none, one expression, or a braced list.
+struct Initializer {
+    uint8_t kind = 0;                    // 0 none, 1 expression, 2 list
+    PcodeNode* expression = nullptr;      // kind 1
+    OwnedList<Initializer> list;          // kind 2
+};
+
+// One initial-value item handed to the object layer.
+struct InitItem {
+    uint8_t kind = 0;                // 0 data bytes, 1 an address part
+    std::vector<uint8_t> bytes;      // kind 0 (their number is the count)
+    Symbol* symbol = nullptr;        // kind 1
+    int32_t offset = 0;              // kind 1
+    int32_t part = 0;                // kind 1: 0 low byte, 1 high byte
+};
+
+// The working form of a type while declarations are assembled and
+// expressions are checked.
+struct Type {
+    uint8_t storage_class = NO_CLASS;
+    uint8_t qualifier = NO_SQUAL;
+    uint8_t location = NO_LOCATION;
+    uint8_t range = NO_RANGE;
+    uint8_t basetype = NO_TYPE;
+    DeclaratorList declarator_list;
+    SueDef* SUE_def = nullptr;
+    Symbol* typedef_def = nullptr;
+};
+
+// Every named thing: objects, functions, parameters, members, enumeration
+// constants, labels, string literals.
+struct Symbol {
+    char name[name_size] = {};
+    int32_t generated = 0;
+    int32_t line = 0;
+    uint8_t type = ORDINARY_SYMBOL;
+    int32_t offset = 0;
+    int32_t bank_known = 0;
+    int32_t bank = 0;
+    uint8_t bank_type = SFR_BANK;
+    int32_t bit_offset = 0;
+    int32_t bit_width = 0;
+    PcodeNode* label_node = nullptr;
+    int32_t asm_label = 0;
+    int32_t value = 0;
+    int32_t declared_only = 0;
+    int32_t emitted = 0;
+    int32_t referenced = 0;
+    DeclaratorList declarator_list;
+    SueDef* SUE_def = nullptr;
+    Symbol* typedef_def = nullptr;
+    uint8_t storage_class = NO_CLASS;
+    uint8_t qualifier = NO_SQUAL;
+    uint8_t location = NO_LOCATION;
+    uint8_t range = NO_RANGE;
+    uint8_t basetype = NO_TYPE;
+    int32_t has_param_copy = 0;
+    Symbol* param_copy = nullptr;
+    int32_t is_string = 0;
+    Initializer initializer;
+    OwnedList<InitItem> init_data;
+    // 1 for a function's parameter declared in its scope (set when it is
+    // declared, so a block-local of the same name is never taken for it).
+    int32_t is_param = 0;
+};
+
+// Stores `text` into a name buffer, cut to 71 characters.
+void set_name(char (&buffer)[name_size], std::string_view text);
+// The name held in a buffer, up to its terminator.
+std::string_view name_of(const char (&buffer)[name_size]);
+
+// --- Specifier and qualifier words ---------------------------------------
+
+// Codes of the type words, in the order the parser collects them.
+enum type_word : uint8_t {
+    INT_WORD = 0, LONG_WORD = 1, CHAR_WORD = 2, SHORT_WORD = 3, SIGNED_WORD = 4,
+    UNSIGNED_WORD = 5, DOUBLE_WORD = 6, FLOAT_WORD = 7, VOID_WORD = 8,
+};
+// Codes of the qualifier words.
+enum qualifier_word : uint8_t {
+    CONST_WORD = 1, VOLATILE_WORD = 2, NEAR_WORD = 3, FAR_WORD = 4, RAM_WORD = 5, ROM_WORD = 6,
+};
+
+// The base type of a list of type words in source order (1054 for a
+// repeated word, 1094 for conflicting words; NO_TYPE after an error).
+uint8_t resolve_basetype(const List<uint8_t>* words);
+// Qualifier, location and range of a list of qualifier words (1053 for a
+// repeated word, 1078 for near/far or ram/rom together, 2003 for rom with
+// volatile). Returns 1 when no conflict was found, 0 otherwise.
+int resolve_qualifiers(const List<uint8_t>* words, uint8_t& qualifier, uint8_t& location, uint8_t& range);
+// Appends the words of `second` to `first` (taking `second` when `first` is
+// null); `second` is emptied.
+void append_words(OwnedList<uint8_t>& first, OwnedList<uint8_t>& second);
+
+// --- Copies and derivations ----------------------------------------------
+
+Type type_from_symbol(const Symbol* s);
+void type_to_symbol(const Type& t, Symbol* s);
+// A node's type; storage class is left as `t` had it. A node that denotes an
+// address loses the declarator of the object it points at.
+void type_from_node(Type& t, const PcodeNode* n);
+void type_to_node(const Type& t, PcodeNode* n);
+Type copy_type(const Type& t);
+
+// Removes the first element of the declarator list (checks that there is
+// one); an emptied list becomes null.
+void drop_first_declarator(Type& t);
+void drop_first_declarator(DeclaratorList& list);
+// Removes the declarator that describes the object itself: the last pointer
+// of a leading pointer run, otherwise the first element.
+void drop_object_declarator(Type& t);
+void drop_object_declarator(DeclaratorList& list);
+// The type one level down (*p, a[i], f()).
+Type derive_type(const Type& t);
+Type element_type_of_symbol(const Symbol* s);
+
+// --- Declarator-list building --------------------------------------------
+
+// A new element inserted after the last array or function declarator (at
+// the front when there is none); the list is created when null.
+Declarator* insert_pointer_declarator(DeclaratorList& list);
+// Appends copies of the elements of `second` to `first` (taking `second`
+// itself when `first` is null); `second` is destroyed.
+void append_declarators(DeclaratorList& first, DeclaratorList& second);
+DeclaratorList copy_declarators(const DeclaratorList& list);
+// The leading run of pointers: the first element, and the last pointer of
+// the run (null when the list does not start with a pointer).
+const Declarator* object_pointer(const List<Declarator>* list);
+
+// --- Predicates ------------------------------------------------------------
+
+bool is_pointer(const List<Declarator>* list);
+bool is_array(const List<Declarator>* list);
+bool is_function(const List<Declarator>* list);
+bool is_pointer(const Type& t);
+bool is_array(const Type& t);
+bool is_function(const Type& t);
+bool is_pointer(const Symbol* s);
+bool is_array(const Symbol* s);
+bool is_function(const Symbol* s);
+bool is_pointer(const PcodeNode* n);
+bool is_array(const PcodeNode* n);
+bool is_function(const PcodeNode* n);
+
+bool is_type_arithmetic(const Type& t);
+bool is_type_integral(const Type& t);
+bool is_scalar_or_address(const Type& t);
+bool is_struct(const Type& t);
+bool is_union(const Type& t);
+bool is_struct_or_array(const Type& t);
+bool is_plain_sue(const Type& t);
+bool is_void_pointer(const Type& t);
+bool points_to_function(const Type& t);
+bool is_const(const Type& t);
+
+bool is_symbol_arithmetic(const Symbol* s);
+bool is_symbol_integral(const Symbol* s);
+bool is_struct(const Symbol* s);
+bool is_union(const Symbol* s);
+bool is_plain_sue(const Symbol* s);
+bool is_void_pointer(const Symbol* s);
+bool points_to_function(const Symbol* s);
+bool is_const(const Symbol* s);
+bool is_bitfield_basetype(uint8_t basetype);
+
+bool is_pcode_arithmetic(const PcodeNode* n);
+bool is_pcode_integral(const PcodeNode* n);
+bool is_scalar_or_address(const PcodeNode* n);
+bool is_struct(const PcodeNode* n);
+bool is_union(const PcodeNode* n);
+bool is_struct_or_array(const PcodeNode* n);
+bool is_plain_sue(const PcodeNode* n);
+bool is_void_pointer(const PcodeNode* n);
+bool points_to_function(const PcodeNode* n);
+bool is_const(const PcodeNode* n);
+
+// --- Effective location and range ------------------------------------------
+
+uint8_t get_type_location(const Type& t);
+uint8_t get_type_range(const Type& t);
+uint8_t get_symbol_location(const Symbol* s);
+uint8_t get_symbol_range(const Symbol* s);
+uint8_t get_node_location(const PcodeNode* n);
+uint8_t get_node_range(const PcodeNode* n);
+// Sets the location (or range) that get_*_location (range) reads: the base
+// one for plain objects and arrays, the object's own pointer declarator for
+// pointers, the function declarator for functions.
+void set_symbol_location(Symbol* s, uint8_t location);
+void set_type_location(Type& t, uint8_t location);
+void set_type_range(Type& t, uint8_t range);
+// The range by which a function is called (its function declarator's).
+uint8_t function_range(const Symbol* s);
+
+// --- Comparisons ------------------------------------------------------------
+
+bool same_type(const Type& a, const Type& b);
+bool same_node_type(const PcodeNode* a, const PcodeNode* b);
+// 0 when the declarations agree, else a code: 1 one missing (or, with
+// check_members, different names), 2 basetype or structure, 3 qualifier,
+// 4 location, 5 range, 6 storage class, 7 declarators.
+int match_declaration(const Symbol* old_symbol, const Symbol* new_symbol, bool check_members);
+// 0 when the lists agree, else the code of the last differing pair: 1 kind
+// (or different lengths), 2 qualifier, 3 location, 4 range, 5 parameter
+// count, 6 a parameter's type.
+int match_declarators(const List<Declarator>* a, const List<Declarator>* b);
+// True when the definitions differ (1097 for a different kind, size or
+// member count).
+bool match_sue(const SueDef* a, const SueDef* b);
+// The member walk of match_sue: true when two member lists differ (1097
+// when one is longer).
+bool match_member_lists(const List<Symbol>* a, const List<Symbol>* b);
+// True when two function types differ in what they return or in their
+// declarator lists.
+bool match_return_types(const Type& a, const Type& b);
