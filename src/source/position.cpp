@@ -6,9 +6,15 @@
 namespace {
 std::string file_name;
 int32_t line_number = 0;
+LineListener line_listener = nullptr;
 }  // namespace
 
 const std::string& current_file_name() { return file_name; }
 int32_t current_line() { return line_number; }
 void set_current_file_name(std::string name) { file_name = std::move(name); }
-void set_current_line(int32_t line) { line_number = line; }
+void set_current_line(int32_t line) {
+    line_number = line;
+    if (line_listener) line_listener();
+}
+
+void set_line_listener(LineListener listener) { line_listener = listener; }

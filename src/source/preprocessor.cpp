@@ -179,8 +179,8 @@ void include_directive() {
             int c = read_raw_input();
             if (c == '>') break;
             if (c == '\n' || c < 0) {
-                report_message(1093, ">");
                 if (c == '\n') unread_char('\n');
+                report_message(1093, ">");
                 return;
             }
             name += static_cast<char>(c);

@@ -6,33 +6,57 @@
 #include "source/position.h"
 #include "source/scanner.h"
 
+namespace {
+
+// The tokens of the line being written, not yet ended.
+struct PendingLine {
+    std::FILE* out = nullptr;
+    std::string text;
+    int32_t line = 0;
+    std::string file;
+    bool open = false;
+
+    void end() {
+        if (!open) return;
+        text += '\n';
+        std::fwrite(text.data(), 1, text.size(), out);
+        std::fflush(out);
+        text.clear();
+        open = false;
+    }
+};
+
+PendingLine pending;
+
+// A line is ended as soon as the scanner leaves it, so that diagnostics of
+// later lines follow it.
+void line_changed() {
+    if (pending.open && current_line() != pending.line) pending.end();
+}
+
+}  // namespace
+
 void write_preprocessed_tokens(std::FILE* out) {
-    // A line is written when the first token of the next line arrives, so
-    // that diagnostics reported meanwhile stand between whole lines.
-    std::string pending;
-    int32_t pending_line = 0;
-    std::string pending_file;
+    pending = PendingLine{};
+    pending.out = out;
+    set_line_listener(line_changed);
+    struct Restore {
+        ~Restore() { set_line_listener(nullptr); }
+    } restore;
     for (;;) {
         int token = yylex();
         if (token <= 0) break;
         int32_t line = current_line();
         const std::string& file = current_file_name();
-        if (!pending.empty() && (line != pending_line || file != pending_file)) {
-            pending += '\n';
-            std::fwrite(pending.data(), 1, pending.size(), out);
-            std::fflush(out);
-            pending.clear();
-        }
-        if (!pending.empty()) pending += ' ';
-        pending_line = line;
-        if (file != pending_file) pending_file = file;
+        if (pending.open && (line != pending.line || file != pending.file)) pending.end();
+        if (pending.open) pending.text += ' ';
+        pending.open = true;
+        pending.line = line;
+        if (file != pending.file) pending.file = file;
         std::string_view text = token_text();
-        if (token == STRING_LITERAL && text == "__FILE__") pending += "\"" + yylval.string + "\"";
-        else pending += text;
+        if (token == STRING_LITERAL && text == "__FILE__") pending.text += "\"" + yylval.string + "\"";
+        else pending.text += text;
     }
-    if (!pending.empty()) {
-        pending += '\n';
-        std::fwrite(pending.data(), 1, pending.size(), out);
-    }
+    pending.end();
     std::fflush(out);
 }
