@@ -197,13 +197,13 @@ std::string mgDisassemble(uint16_t word) {
     char text[64];
     std::optional<uint8_t> op = mgFindOpcode(word);
     if (!op) {
-        std::snprintf(text, sizeof text, "dw\t0x%04x", word);
+        std::snprintf(text, sizeof text, "dw 0x%04x", word);
         return text;
     }
     const MgEncoding& e = encoding_table[*op];
     std::string out = e.mnemonic;
     for (int slot = 0; slot < 3 && e.operand[slot] != MgField::None; ++slot) {
-        std::snprintf(text, sizeof text, "%s0x%x", slot == 0 ? "\t" : ", ", mgFieldValue(word, e.operand[slot]));
+        std::snprintf(text, sizeof text, "%s0x%x", slot == 0 ? " " : ", ", mgFieldValue(word, e.operand[slot]));
         out += text;
     }
     return out;

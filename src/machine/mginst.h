@@ -72,7 +72,7 @@ uint8_t mgDecodeOpcode(uint16_t word, uint8_t core_kind);
 std::optional<uint8_t> mgFindOpcode(uint16_t word);
 // The value of a field as stored in the word.
 uint32_t mgFieldValue(uint16_t word, MgField field);
-// "movfp\t0x20, 0xa" style text of a word: the mnemonic and each operand
-// field's value in hex (a 13-bit address also in hex); "dw\t0x%04x" for a
-// word that matches no opcode.
+// The text of a word, such as "movfp 0x20, 0xa": the mnemonic and each
+// operand field's value in hex, in operand order; "dw 0x%04x" for a word
+// that matches no opcode.
 std::string mgDisassemble(uint16_t word);
