@@ -109,7 +109,7 @@ int run_image(const LinkedImage& image, const Options& options) {
     ArithmeticLayout layout = image.arithmetic;
     cpu.set_trap_handler(arithmetic_trap_handler, &layout);
     cpu.set_log_stream(stdout);
-    if (options.trace) cpu.set_trace(stdout);
+    if (options.trace) cpu.set_trace(stderr);
 
     StopKind stop = cpu.run(options.limit);
     int status = EXIT_STOPPED;

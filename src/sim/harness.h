@@ -8,7 +8,8 @@
 // `stop`, an error or the instruction limit. What `log` writes goes to the
 // standard output as it happens; after a normal stop `-r` prints the result
 // and each `-p` the bytes of a data symbol; `-m` dumps data memory at the
-// end of any run; `-t` traces every executed instruction. Messages go to the
+// end of any run; `-t` traces every executed instruction on the standard
+// error, keeping the program's own output apart. Messages go to the
 // standard error, and the exit status says how the run ended.
 #pragma once
 

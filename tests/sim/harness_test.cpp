@@ -206,7 +206,8 @@ TEST(SimHarness, TraceAndMemoryDump) {
     p.op(OP_MOVLW, {0x2A}).op(OP_RETURN);
     Outcome o = run({"-t", "-m", p.write("trace.o")});
     EXPECT_EQ(o.status, EXIT_STOPPED) << o.err;
-    // the start-up (5 instructions), main (2) and stop: one line each
+    // the start-up (5 instructions), main (2) and stop: one line each, on
+    // the standard error
     const char* expected_trace =
         "0000  b800  movlb 0x0              W=00 ALUSTA=f0 BSR=00 FSR0=00 FSR1=00\n"
         "0001  ba00  movlr 0x0              W=00 ALUSTA=f0 BSR=00 FSR0=00 FSR1=00\n"
@@ -216,15 +217,13 @@ TEST(SimHarness, TraceAndMemoryDump) {
         "0010  b02a  movlw 0x2a             W=2a ALUSTA=f0 BSR=00 FSR0=00 FSR1=00\n"
         "0011  0002  return                 W=2a ALUSTA=f0 BSR=00 FSR0=00 FSR1=00\n"
         "0005  0001  stop                   W=2a ALUSTA=f0 BSR=00 FSR0=00 FSR1=00\n";
-    ASSERT_GE(o.out.size(), std::string(expected_trace).size());
-    EXPECT_EQ(o.out.substr(0, std::string(expected_trace).size()), expected_trace);
+    EXPECT_EQ(o.err, expected_trace);
     // the dump: core registers (W at 0x0A, ALUSTA 0xF0 at 0x04) and _stack
     // at 0x5C holding 0x5D
-    EXPECT_NE(o.out.find("data memory (rows with a byte other than 0):\n"
-                         "000: 00 00 00 00 f0 00 00 00 00 00 2a 00 00 00 00 00\n"
-                         "050: 00 00 00 00 00 00 00 00 00 00 00 00 5d 00 00 00\n"),
-              std::string::npos)
-        << o.out;
+    EXPECT_EQ(o.out,
+              "data memory (rows with a byte other than 0):\n"
+              "000: 00 00 00 00 f0 00 00 00 00 00 2a 00 00 00 00 00\n"
+              "050: 00 00 00 00 00 00 00 00 00 00 00 00 5d 00 00 00\n");
 }
 
 }  // namespace
