@@ -70,8 +70,8 @@ constexpr SystemGlobal system_globals[] = {
     {"PRODL", UNSIGNED_CHAR_TYPE, NO_SQUAL},   {"PRODH", UNSIGNED_CHAR_TYPE, NO_SQUAL},
 };
 
-Symbol* declare_global(const GenGlobalSpec& spec) {
-    Symbol* s = ops().declare_global(spec);
+Symbol* declare_global(const GenGlobalSpec& desc) {
+    Symbol* s = ops().declare_global(desc);
     if (!s) report_message(100);
     return s;
 }
@@ -225,43 +225,43 @@ int genBankSelect(Symbol* sym) {
 
 void genDeclareSystemGlobals() {
     for (const SystemGlobal& g : system_globals) {
-        GenGlobalSpec spec;
-        spec.name = g.name;
-        spec.storage_class = EXTERN_CLASS;
-        spec.basetype = g.basetype;
-        spec.qualifier = g.qualifier;
-        spec.range = NEAR_RANGE;
-        spec.location = RAM_LOCATION;
-        spec.bank_known = 1;
-        spec.bank = 0;
-        spec.bank_type = SFR_BANK;
-        declare_global(spec);
+        GenGlobalSpec desc;
+        desc.name = g.name;
+        desc.storage_class = EXTERN_CLASS;
+        desc.basetype = g.basetype;
+        desc.qualifier = g.qualifier;
+        desc.range = NEAR_RANGE;
+        desc.location = RAM_LOCATION;
+        desc.bank_known = 1;
+        desc.bank = 0;
+        desc.bank_type = SFR_BANK;
+        declare_global(desc);
     }
     genDeclareFunction("main");
 }
 
 Symbol* genDeclareFixedGlobal(const char* name, uint8_t basetype, uint8_t qualifier, uint8_t range, uint8_t location) {
-    GenGlobalSpec spec;
-    spec.name = name;
-    spec.storage_class = EXTERN_CLASS;
-    spec.basetype = basetype;
-    spec.qualifier = qualifier;
-    spec.range = range;
-    spec.location = location;
-    return declare_global(spec);
+    GenGlobalSpec desc;
+    desc.name = name;
+    desc.storage_class = EXTERN_CLASS;
+    desc.basetype = basetype;
+    desc.qualifier = qualifier;
+    desc.range = range;
+    desc.location = location;
+    return declare_global(desc);
 }
 
 Symbol* genDeclareFunction(const char* name) {
-    GenGlobalSpec spec;
-    spec.name = name;
-    spec.storage_class = EXTERN_CLASS;
-    spec.basetype = VOID_TYPE;
-    spec.qualifier = NO_SQUAL;
-    spec.location = RAM_LOCATION;
-    spec.range = get_ram_range_default();
-    spec.is_function = true;
-    spec.function_range = get_rom_range_default();
-    return declare_global(spec);
+    GenGlobalSpec desc;
+    desc.name = name;
+    desc.storage_class = EXTERN_CLASS;
+    desc.basetype = VOID_TYPE;
+    desc.qualifier = NO_SQUAL;
+    desc.location = RAM_LOCATION;
+    desc.range = get_ram_range_default();
+    desc.is_function = true;
+    desc.function_range = get_rom_range_default();
+    return declare_global(desc);
 }
 
 Symbol* genSystemGlobal(const char* name) {

@@ -8,27 +8,27 @@
 
 namespace {
 
-Symbol* declare_global(const GenGlobalSpec& spec) {
+Symbol* declare_global(const GenGlobalSpec& desc) {
     Type t;
-    t.storage_class = spec.storage_class;
-    t.basetype = spec.basetype;
-    t.qualifier = spec.qualifier;
-    t.range = spec.range;
-    t.location = spec.location;
-    if (spec.is_function) {
+    t.storage_class = desc.storage_class;
+    t.basetype = desc.basetype;
+    t.qualifier = desc.qualifier;
+    t.range = desc.range;
+    t.location = desc.location;
+    if (desc.is_function) {
         Declarator function;
         function.type = FUNCTION_DECLARATOR;
         function.prototyped = 1;
         function.qualifier = NO_SQUAL;
-        function.range = spec.function_range;
+        function.range = desc.function_range;
         function.location = ROM_LOCATION;
         t.declarator_list.append(function);
     }
-    Symbol* s = declare_symbol(spec.name, &t, true, true);
+    Symbol* s = declare_symbol(desc.name, &t, true, true);
     if (s) {
-        s->bank_known = spec.bank_known;
-        s->bank = spec.bank;
-        s->bank_type = spec.bank_type;
+        s->bank_known = desc.bank_known;
+        s->bank = desc.bank;
+        s->bank_type = desc.bank_type;
     }
     return s;
 }

@@ -25,7 +25,7 @@ struct TestSym {
     int32_t bank = 0;
     uint8_t bank_type = SFR_BANK;
     int32_t offset = 0;
-    GenGlobalSpec spec;  // how it was declared
+    GenGlobalSpec desc;  // how it was declared
 };
 
 TestSym* T(Symbol* s) { return reinterpret_cast<TestSym*>(s); }
@@ -44,14 +44,14 @@ GenSymbolOps test_ops() {
     o.bank_type = [](const Symbol* s) { return T(s)->bank_type; };
     o.offset = [](const Symbol* s) { return T(s)->offset; };
     o.set_offset = [](Symbol* s, int32_t v) { T(s)->offset = v; };
-    o.declare_global = [](const GenGlobalSpec& spec) {
+    o.declare_global = [](const GenGlobalSpec& desc) {
         auto t = std::make_unique<TestSym>();
-        t->name = spec.name;
-        t->spec = spec;
-        t->range = spec.range;
-        t->bank_known = spec.bank_known;
-        t->bank = spec.bank;
-        t->bank_type = spec.bank_type;
+        t->name = desc.name;
+        t->desc = desc;
+        t->range = desc.range;
+        t->bank_known = desc.bank_known;
+        t->bank = desc.bank;
+        t->bank_type = desc.bank_type;
         globals.push_back(std::move(t));
         return S(*globals.back());
     };
@@ -367,7 +367,7 @@ TEST_F(GenLayer, SystemGlobalsAndMain) {
     ASSERT_EQ(globals.size(), 21u);
     for (size_t i = 0; i < 21; ++i) EXPECT_EQ(globals[i]->name, names[i]);
     for (size_t i = 0; i < 20; ++i) {
-        const GenGlobalSpec& s = globals[i]->spec;
+        const GenGlobalSpec& s = globals[i]->desc;
         EXPECT_EQ(s.storage_class, EXTERN_CLASS);
         EXPECT_EQ(s.location, RAM_LOCATION);
         EXPECT_EQ(s.range, NEAR_RANGE);
@@ -381,7 +381,7 @@ TEST_F(GenLayer, SystemGlobalsAndMain) {
                    globals[i]->name == "INTSTA" || globals[i]->name == "TMR0L" || globals[i]->name == "TMR0H";
         EXPECT_EQ(s.qualifier, vol ? VOLATILE_SQUAL : NO_SQUAL) << globals[i]->name;
     }
-    const GenGlobalSpec& m = globals[20]->spec;
+    const GenGlobalSpec& m = globals[20]->desc;
     EXPECT_TRUE(m.is_function);
     EXPECT_EQ(m.basetype, VOID_TYPE);
     EXPECT_EQ(m.storage_class, EXTERN_CLASS);
@@ -394,9 +394,9 @@ TEST_F(GenLayer, SystemGlobalsAndMain) {
 TEST_F(GenLayer, FixedGlobalTakesItsAttributes) {
     Symbol* s = genDeclareFixedGlobal("AARGB0", UNSIGNED_CHAR_TYPE, NO_SQUAL, FAR_RANGE, RAM_LOCATION);
     ASSERT_NE(s, nullptr);
-    EXPECT_EQ(T(s)->spec.storage_class, EXTERN_CLASS);
-    EXPECT_EQ(T(s)->spec.range, FAR_RANGE);
-    EXPECT_EQ(T(s)->spec.basetype, UNSIGNED_CHAR_TYPE);
+    EXPECT_EQ(T(s)->desc.storage_class, EXTERN_CLASS);
+    EXPECT_EQ(T(s)->desc.range, FAR_RANGE);
+    EXPECT_EQ(T(s)->desc.basetype, UNSIGNED_CHAR_TYPE);
 }
 
 TEST_F(GenLayer, UnresolvedSystemGlobalIsFatal) {
