@@ -1,9 +1,12 @@
 // The keyword table (see keywords.h).
 //
-// Both groups are constant tables. Lookups are on the hot path of the
-// identifier rule, so each group is indexed by name length and first
-// character through a small switch-free filter before the exact compare;
-// the tables stay in their listed order.
+// Both groups are constant tables searched in their listed order. Lookups
+// are on the hot path of the identifier rule, so names that cannot be
+// keywords (by length or first character) are turned away before any
+// comparison, and an entry is compared only when its first character
+// matches. The assembler group holds each mnemonic once in lower case; an
+// all-upper-case name is folded to lower case before the search, a
+// mixed-case name is never a mnemonic.
 #include "source/keywords.h"
 
 #include "source/tokens.h"
@@ -27,8 +30,6 @@ constexpr Keyword c_keywords[] = {
     {"unsigned", UNSIGNED}, {"void", VOID},       {"volatile", VOLATILE}, {"while", WHILE},
 };
 
-// Each mnemonic once, in lower case; the table's upper-case twin of every
-// entry is matched by comparing an all-upper-case name against it.
 constexpr Keyword assembler_keywords[] = {
     {"addlw", ASM_ADDLW},   {"addwf", ASM_ADDWF},     {"addwfc", ASM_ADDWFC},   {"andlw", ASM_ANDLW},
     {"andwf", ASM_ANDWF},   {"banksel", ASM_BANKSEL}, {"bcf", ASM_BCF},         {"bsf", ASM_BSF},
