@@ -145,11 +145,12 @@ void Linker::place_program() {
             const CoffSectionHeader& h = objects_[o].sections[s].header;
             if ((p.kind != STYP_TEXT && p.kind != STYP_DATA_ROM) || !(h.s_flags & STYP_ABS)) continue;
             std::string what = section_label(o, s);
-            uint32_t begin = h.s_paddr, end = h.s_paddr + p.units;
-            if (end > PROGRAM_END) {
+            uint32_t begin = h.s_paddr;
+            if (begin >= PROGRAM_END || p.units > PROGRAM_END - begin) {
                 error("program memory full: " + what + " at " + hex(begin, 4) + " runs past the end");
                 continue;
             }
+            uint32_t end = begin + p.units;
             for (const Interval& used : program_used_)
                 if (p.units != 0 && overlaps(used, begin, end))
                     error(what + " at " + hex(begin, 4) + " overlaps " + used.what);
@@ -213,13 +214,15 @@ void Linker::place_data() {
             const CoffSectionHeader& h = objects_[o].sections[s].header;
             if ((p.kind != STYP_DATA && p.kind != STYP_BSS) || !(h.s_flags & STYP_ABS)) continue;
             std::string what = section_label(o, s);
-            uint32_t begin = h.s_paddr, end = begin + p.units, f = begin & 0xFF;
-            bool unbanked = begin >= 0x1A && end <= GPR_START;
-            bool banked = f >= GPR_START && f + p.units <= BANK_SIZE && end <= BANK_COUNT * BANK_SIZE;
+            // (sizes are checked before any sum that could overflow)
+            uint32_t begin = h.s_paddr, f = begin & 0xFF;
+            bool unbanked = begin >= 0x1A && begin < GPR_START && p.units <= GPR_START - begin;
+            bool banked = begin < BANK_COUNT * BANK_SIZE && f >= GPR_START && p.units <= BANK_SIZE - f;
             if (!unbanked && !banked) {
                 error(what + " at " + hex(begin, 3) + " does not lie in general registers");
                 continue;
             }
+            uint32_t end = begin + p.units;
             for (const Interval& used : data_used_)
                 if (p.units != 0 && overlaps(used, begin, end))
                     error(what + " at " + hex(begin, 3) + " overlaps " + used.what);

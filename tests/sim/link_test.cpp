@@ -200,7 +200,7 @@ TEST(SimLink, AbsoluteDataSections) {
     EXPECT_EQ(image.symbols.at("shared").address, 0x1Au);
     EXPECT_EQ(image.symbols.at("flowing").address, 0x60u);
 
-    for (uint32_t bad : {0x10u, 0x105u, 0x1Cu /* 6 bytes run past 0x1F */, 0xFFEu, 0x1000u}) {
+    for (uint32_t bad : {0x10u, 0x105u, 0x1Cu /* 6 bytes run past 0x1F */, 0xFFEu, 0x1000u, 0xFFFFFFFEu}) {
         MainObject c({enc(OP_RETURN)});
         int section = c.b.addAbsoluteSection("wrong", STYP_BSS, bad);
         c.b.reserve(section, 6);
@@ -370,6 +370,12 @@ TEST(SimLink, LinkErrorsNameTheSymbol) {
         for (int i = 0; i < 0x20; ++i) a.b.word(top, enc(OP_NOP));
         EXPECT_FALSE(link({&a.b}, image, errors));
         EXPECT_EQ(errors, "program memory full: section 'top' of a.o at 0xfff0 runs past the end\n");
+        MainObject wrapped({enc(OP_RETURN)});
+        int beyond = wrapped.b.addAbsoluteSection("beyond", STYP_TEXT, 0xFFFFFFFF);
+        wrapped.b.word(beyond, enc(OP_NOP));
+        wrapped.b.word(beyond, enc(OP_NOP));
+        EXPECT_FALSE(link({&wrapped.b}, image, errors));
+        EXPECT_EQ(errors, "program memory full: section 'beyond' of a.o at 0xffffffff runs past the end\n");
         MainObject b({enc(OP_RETURN)});
         int big = b.b.addSection("big", STYP_TEXT);
         for (int i = 0; i < 0xFFF0; ++i) b.b.word(big, enc(OP_NOP));
