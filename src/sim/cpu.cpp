@@ -188,60 +188,19 @@ StopKind Cpu::loop(uint64_t limit) {
         case OP_ANDLW: wreg() &= f_of(w); set_z(wreg()); break;
         case OP_IORLW: wreg() |= f_of(w); set_z(wreg()); break;
         case OP_XORLW: wreg() ^= f_of(w); set_z(wreg()); break;
-        case OP_ADDWF: {
-            uint8_t value = read(f_of(w));
-            uint8_t result = add(value, wreg(), 0);
-            uint8_t flags = alusta();
-            put(w, result);
-            set_flags(0x0F, flags & 0x0F);
-            break;
-        }
-        case OP_ADDWFC: {
-            uint8_t value = read(f_of(w));
-            uint8_t result = add(value, wreg(), alusta() & FLAG_C);
-            uint8_t flags = alusta();
-            put(w, result);
-            set_flags(0x0F, flags & 0x0F);
-            break;
-        }
-        case OP_SUBWF: {
-            uint8_t value = read(f_of(w));
-            uint8_t result = add(value, static_cast<uint8_t>(~wreg()), 1);
-            uint8_t flags = alusta();
-            put(w, result);
-            set_flags(0x0F, flags & 0x0F);
-            break;
-        }
-        case OP_SUBWFB: {
-            uint8_t value = read(f_of(w));
-            uint8_t result = add(value, static_cast<uint8_t>(~wreg()), alusta() & FLAG_C);
-            uint8_t flags = alusta();
-            put(w, result);
-            set_flags(0x0F, flags & 0x0F);
-            break;
-        }
+        case OP_ADDWF: put_arith(w, add(read(f_of(w)), wreg(), 0)); break;
+        case OP_ADDWFC: put_arith(w, add(read(f_of(w)), wreg(), alusta() & FLAG_C)); break;
+        case OP_SUBWF: put_arith(w, add(read(f_of(w)), static_cast<uint8_t>(~wreg()), 1)); break;
+        case OP_SUBWFB: put_arith(w, add(read(f_of(w)), static_cast<uint8_t>(~wreg()), alusta() & FLAG_C)); break;
         case OP_NEGW: {
             uint8_t result = add(0, static_cast<uint8_t>(~wreg()), 1);
-            uint8_t flags = alusta();
-            write(f_of(w), result);
-            if (!(w & 0x100)) wreg() = result;
-            set_flags(0x0F, flags & 0x0F);
+            uint8_t flags = alusta() & 0x0F;
+            put_both(w, result);
+            set_flags(0x0F, flags);
             break;
         }
-        case OP_INCF: {
-            uint8_t result = add(read(f_of(w)), 1, 0);
-            uint8_t flags = alusta();
-            put(w, result);
-            set_flags(0x0F, flags & 0x0F);
-            break;
-        }
-        case OP_DECF: {
-            uint8_t result = add(read(f_of(w)), 0xFE, 1);
-            uint8_t flags = alusta();
-            put(w, result);
-            set_flags(0x0F, flags & 0x0F);
-            break;
-        }
+        case OP_INCF: put_arith(w, add(read(f_of(w)), 1, 0)); break;
+        case OP_DECF: put_arith(w, add(read(f_of(w)), 0xFE, 1)); break;
         case OP_ANDWF: {
             uint8_t result = read(f_of(w)) & wreg();
             put(w, result);
@@ -328,21 +287,13 @@ StopKind Cpu::loop(uint64_t limit) {
             uint8_t status = alusta();
             if ((value & 0x0F) > 9 || (status & FLAG_DC)) value += 0x06;
             if (((value >> 4) & 0x0F) > 9 || (status & FLAG_C)) value += 0x60;
-            uint8_t result = static_cast<uint8_t>(value);
-            write(f_of(w), result);
-            if (!(w & 0x100)) wreg() = result;
+            put_both(w, static_cast<uint8_t>(value));
             if (value > 0xFF) set_flags(FLAG_C, FLAG_C);
             else set_flags(FLAG_C, status & FLAG_C);
             break;
         }
-        case OP_CLRF:
-            write(f_of(w), 0);
-            if (!(w & 0x100)) wreg() = 0;
-            break;
-        case OP_SETF:
-            write(f_of(w), 0xFF);
-            if (!(w & 0x100)) wreg() = 0xFF;
-            break;
+        case OP_CLRF: put_both(w, 0x00); break;
+        case OP_SETF: put_both(w, 0xFF); break;
         case OP_MOVLB:
             data_[REG_BSR] = static_cast<uint8_t>((data_[REG_BSR] & 0xF0) | (w & 0x0F));
             set_bases();

@@ -157,11 +157,24 @@ private:
     // a + b + carry_in with C, DC, Z and OV; subtraction passes ~b and the
     // inverted borrow.
     uint8_t add(uint8_t a, uint8_t b, unsigned carry_in);
+    // The destination of a d-form instruction: f (d = 1) or W (d = 0).
     void put(uint16_t word, uint8_t value) {
         if (word & 0x100)
             write(static_cast<uint8_t>(word), value);
         else
             wreg() = value;
+    }
+    // The same for a result whose flags are already set: they are written
+    // again after the result, so that an ALUSTA destination ends with them.
+    void put_arith(uint16_t word, uint8_t result) {
+        uint8_t flags = alusta() & 0x0F;
+        put(word, result);
+        set_flags(0x0F, flags);
+    }
+    // The s-form (clrf, setf, negw, daw): f, and W too when s = 0.
+    void put_both(uint16_t word, uint8_t value) {
+        write(static_cast<uint8_t>(word), value);
+        if (!(word & 0x100)) wreg() = value;
     }
 
     std::vector<uint16_t> program_;

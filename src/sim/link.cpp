@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cinttypes>
-#include <cstdarg>
 #include <cstdio>
 #include <set>
 
@@ -33,10 +32,11 @@ struct SpecialRegister {
 };
 
 constexpr SpecialRegister special_registers[] = {
-    {"INDF0", 0x00}, {"FSR0", 0x01},   {"PCL", 0x02},     {"PCLATH", 0x03},  {"ALUSTA", 0x04},
-    {"T0STA", 0x05}, {"CPUSTA", 0x06}, {"INTSTA", 0x07},  {"INDF1", 0x08},   {"FSR1", 0x09},
-    {"WREG", 0x0A},  {"TMR0L", 0x0B},  {"TMR0H", 0x0C},   {"TBLPTRL", 0x0D}, {"TBLPTRH", 0x0E},
-    {"TBLPTR", 0x0D}, {"BSR", 0x0F},   {"PRODL", 0x18},   {"PRODH", 0x19},   {"PROD", 0x18},
+    {"INDF0", REG_INDF0},   {"FSR0", REG_FSR0},       {"PCL", REG_PCL},         {"PCLATH", REG_PCLATH},
+    {"ALUSTA", REG_ALUSTA}, {"T0STA", REG_T0STA},     {"CPUSTA", REG_CPUSTA},   {"INTSTA", REG_INTSTA},
+    {"INDF1", REG_INDF1},   {"FSR1", REG_FSR1},       {"WREG", REG_WREG},       {"TMR0L", REG_TMR0L},
+    {"TMR0H", REG_TMR0H},   {"TBLPTRL", REG_TBLPTRL}, {"TBLPTRH", REG_TBLPTRH}, {"BSR", REG_BSR},
+    {"PRODL", REG_PRODL},   {"PRODH", REG_PRODH},     {"TBLPTR", REG_TBLPTRL},  {"PROD", REG_PRODL},
 };
 
 // Where one section went.
@@ -79,6 +79,14 @@ private:
         return "section '" + coffSectionName(objects_[o], objects_[o].sections[s].header) + "' of " + names_[o];
     }
 
+    // Calls fn(object, section, placement, header) for every section, in
+    // object and section order.
+    template <typename Fn> void each_section(Fn fn) {
+        for (size_t o = 0; o < objects_.size(); ++o)
+            for (size_t s = 0; s < objects_[o].sections.size(); ++s)
+                fn(o, s, placements_[o][s], objects_[o].sections[s].header);
+    }
+    void place_absolute(bool program);
     void place_program();
     void place_data();
     bool find_program_room(uint32_t& cursor, uint32_t words, const std::string& what, uint32_t& at);
@@ -113,6 +121,8 @@ uint32_t section_units(const CoffSection& section, uint32_t kind) {
     }
 }
 
+bool in_program_memory(uint32_t kind) { return kind == STYP_TEXT || kind == STYP_DATA_ROM; }
+
 bool overlaps(const Interval& a, uint32_t begin, uint32_t end) { return begin < a.end && a.begin < end; }
 
 bool Linker::find_program_room(uint32_t& cursor, uint32_t words, const std::string& what, uint32_t& at) {
@@ -136,38 +146,43 @@ bool Linker::find_program_room(uint32_t& cursor, uint32_t words, const std::stri
     return true;
 }
 
+// Absolute sections of one memory go to their own address, if the place is
+// one that sections may take there (checked before any sum that could
+// overflow); overlaps are reported.
+void Linker::place_absolute(bool program) {
+    std::vector<Interval>& taken = program ? program_used_ : data_used_;
+    each_section([&](size_t o, size_t s, Placement& p, const CoffSectionHeader& h) {
+        if (!(h.s_flags & STYP_ABS) || p.kind == 0 || in_program_memory(p.kind) != program) return;
+        std::string what = section_label(o, s);
+        uint32_t begin = h.s_paddr, f = begin & 0xFF;
+        if (program && (begin >= PROGRAM_END || p.units > PROGRAM_END - begin)) {
+            error("program memory full: " + what + " at " + hex(begin, 4) + " runs past the end");
+            return;
+        }
+        bool unbanked = begin >= 0x1A && begin < GPR_START && p.units <= GPR_START - begin;
+        bool banked = begin < BANK_COUNT * BANK_SIZE && f >= GPR_START && p.units <= BANK_SIZE - f;
+        if (!program && !unbanked && !banked) {
+            error(what + " at " + hex(begin, 3) + " does not lie in general registers");
+            return;
+        }
+        uint32_t end = begin + p.units;
+        for (const Interval& used : taken)
+            if (p.units != 0 && overlaps(used, begin, end))
+                error(what + " at " + hex(begin, program ? 4 : 3) + " overlaps " + used.what);
+        taken.push_back({begin, end, what});
+        p.base = begin;
+        p.placed = true;
+    });
+}
+
 void Linker::place_program() {
     program_used_.push_back({0, CODE_START, "the start-up code"});
-    // Absolute sections first, so that the others flow around them.
-    for (size_t o = 0; o < objects_.size(); ++o) {
-        for (size_t s = 0; s < objects_[o].sections.size(); ++s) {
-            Placement& p = placements_[o][s];
-            const CoffSectionHeader& h = objects_[o].sections[s].header;
-            if ((p.kind != STYP_TEXT && p.kind != STYP_DATA_ROM) || !(h.s_flags & STYP_ABS)) continue;
-            std::string what = section_label(o, s);
-            uint32_t begin = h.s_paddr;
-            if (begin >= PROGRAM_END || p.units > PROGRAM_END - begin) {
-                error("program memory full: " + what + " at " + hex(begin, 4) + " runs past the end");
-                continue;
-            }
-            uint32_t end = begin + p.units;
-            for (const Interval& used : program_used_)
-                if (p.units != 0 && overlaps(used, begin, end))
-                    error(what + " at " + hex(begin, 4) + " overlaps " + used.what);
-            program_used_.push_back({begin, end, what});
-            p.base = begin;
-            p.placed = true;
-        }
-    }
+    place_absolute(true);
     uint32_t cursor = CODE_START;
     auto place_kind = [&](uint32_t kind) {
-        for (size_t o = 0; o < objects_.size(); ++o) {
-            for (size_t s = 0; s < objects_[o].sections.size(); ++s) {
-                Placement& p = placements_[o][s];
-                if (p.kind != kind || p.placed) continue;
-                p.placed = find_program_room(cursor, p.units, section_label(o, s), p.base);
-            }
-        }
+        each_section([&](size_t o, size_t s, Placement& p, const CoffSectionHeader&) {
+            if (p.kind == kind && !p.placed) p.placed = find_program_room(cursor, p.units, section_label(o, s), p.base);
+        });
     };
     place_kind(STYP_TEXT);
     uint32_t routines = 0;
@@ -207,30 +222,7 @@ bool Linker::find_data_room(uint32_t& cursor, uint32_t bytes, const std::string&
 }
 
 void Linker::place_data() {
-    // Absolute sections: in general registers, inside one bank.
-    for (size_t o = 0; o < objects_.size(); ++o) {
-        for (size_t s = 0; s < objects_[o].sections.size(); ++s) {
-            Placement& p = placements_[o][s];
-            const CoffSectionHeader& h = objects_[o].sections[s].header;
-            if ((p.kind != STYP_DATA && p.kind != STYP_BSS) || !(h.s_flags & STYP_ABS)) continue;
-            std::string what = section_label(o, s);
-            // (sizes are checked before any sum that could overflow)
-            uint32_t begin = h.s_paddr, f = begin & 0xFF;
-            bool unbanked = begin >= 0x1A && begin < GPR_START && p.units <= GPR_START - begin;
-            bool banked = begin < BANK_COUNT * BANK_SIZE && f >= GPR_START && p.units <= BANK_SIZE - f;
-            if (!unbanked && !banked) {
-                error(what + " at " + hex(begin, 3) + " does not lie in general registers");
-                continue;
-            }
-            uint32_t end = begin + p.units;
-            for (const Interval& used : data_used_)
-                if (p.units != 0 && overlaps(used, begin, end))
-                    error(what + " at " + hex(begin, 3) + " overlaps " + used.what);
-            data_used_.push_back({begin, end, what});
-            p.base = begin;
-            p.placed = true;
-        }
-    }
+    place_absolute(false);
     uint32_t cursor = GPR_START;
     uint32_t operands = 0;
     if (find_data_room(cursor, ARITH_OPERAND_COUNT, "the arithmetic library's operand bytes", operands))
@@ -239,32 +231,28 @@ void Linker::place_data() {
     // for the largest.
     std::map<std::string, uint32_t> overlay_size;
     std::map<std::string, uint32_t> overlay_base;
-    for (size_t o = 0; o < objects_.size(); ++o)
-        for (size_t s = 0; s < objects_[o].sections.size(); ++s)
-            if (objects_[o].sections[s].header.s_flags & STYP_OVERLAY) {
-                uint32_t& size = overlay_size[coffSectionName(objects_[o], objects_[o].sections[s].header)];
-                size = std::max(size, placements_[o][s].units);
-            }
-    for (size_t o = 0; o < objects_.size(); ++o) {
-        for (size_t s = 0; s < objects_[o].sections.size(); ++s) {
-            Placement& p = placements_[o][s];
-            if ((p.kind != STYP_DATA && p.kind != STYP_BSS) || p.placed) continue;
-            const CoffSectionHeader& h = objects_[o].sections[s].header;
-            if (h.s_flags & STYP_OVERLAY) {
-                std::string name = coffSectionName(objects_[o], h);
-                auto known = overlay_base.find(name);
-                if (known != overlay_base.end()) {
-                    p.base = known->second;
-                    p.placed = true;
-                    continue;
-                }
-                p.placed = find_data_room(cursor, overlay_size[name], section_label(o, s), p.base);
-                if (p.placed) overlay_base[name] = p.base;
-                continue;
-            }
-            p.placed = find_data_room(cursor, p.units, section_label(o, s), p.base);
+    each_section([&](size_t o, size_t, Placement& p, const CoffSectionHeader& h) {
+        if (h.s_flags & STYP_OVERLAY) {
+            uint32_t& size = overlay_size[coffSectionName(objects_[o], h)];
+            size = std::max(size, p.units);
         }
-    }
+    });
+    each_section([&](size_t o, size_t s, Placement& p, const CoffSectionHeader& h) {
+        if ((p.kind != STYP_DATA && p.kind != STYP_BSS) || p.placed) return;
+        if (!(h.s_flags & STYP_OVERLAY)) {
+            p.placed = find_data_room(cursor, p.units, section_label(o, s), p.base);
+            return;
+        }
+        std::string name = coffSectionName(objects_[o], h);
+        auto known = overlay_base.find(name);
+        if (known != overlay_base.end()) {
+            p.base = known->second;
+            p.placed = true;
+            return;
+        }
+        p.placed = find_data_room(cursor, overlay_size[name], section_label(o, s), p.base);
+        if (p.placed) overlay_base[name] = p.base;
+    });
     // `_stack` and at least MIN_STACK_BYTES of stack after it in one bank.
     uint32_t stack = 0;
     if (find_data_room(cursor, 1 + MIN_STACK_BYTES, "_stack and the software stack", stack)) {
@@ -507,6 +495,11 @@ bool Linker::link(std::string& errors) {
         for (const CoffSection& section : coff.sections) {
             Placement p;
             p.kind = section.header.s_flags & KIND_BITS;
+            if (p.kind != STYP_TEXT && p.kind != STYP_DATA && p.kind != STYP_BSS && p.kind != STYP_DATA_ROM) {
+                error("section '" + coffSectionName(coff, section.header) + "' of " + names_[o] +
+                      " is neither code nor data");
+                p.kind = 0;
+            }
             p.units = section_units(section, p.kind);
             placements_[o].push_back(p);
         }

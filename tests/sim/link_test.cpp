@@ -340,6 +340,12 @@ TEST(SimLink, LinkErrorsNameTheSymbol) {
         EXPECT_NE(errors.find("symbol 'AARGB0' defined twice (in the run harness and b.o)\n"), std::string::npos)
             << errors;
     }
+    {   // a section of no known kind
+        MainObject a({enc(OP_RETURN)});
+        a.b.addSection("odd", STYP_SHARED);
+        EXPECT_FALSE(link({&a.b}, image, errors));
+        EXPECT_EQ(errors, "section 'odd' of a.o is neither code nor data\n");
+    }
     {   // goto and call leaving their 8K-word page
         MainObject a({enc(OP_RETURN)});
         int high = a.b.addAbsoluteSection("high", STYP_TEXT, 0x1FFE);
