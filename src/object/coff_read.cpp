@@ -6,8 +6,6 @@
 #include "object/coff_read.h"
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
 #include "object/coff_bytes.h"
 
@@ -40,14 +38,15 @@ bool coffParse(const std::vector<uint8_t>& bytes, const std::string& name, Coff&
     Reader r{bytes, name, error};
     coff = Coff();
     coff.file_name = name;
-    if (bytes.size() < COFF_FILE_HEADER_SIZE) return r.not_object("too short for a file header");
-    coff.file_header = get_file_header(bytes.data());
-    const CoffFileHeader& fh = coff.file_header;
-    if (fh.f_magic != COFF_MAGIC) {
+    if (bytes.size() < 2) return r.not_object("too short for a file header");
+    if (uint16_t magic = get_u16(bytes.data()); magic != COFF_MAGIC) {
         char text[64];
-        std::snprintf(text, sizeof text, "bad magic number 0x%04x", fh.f_magic);
+        std::snprintf(text, sizeof text, "bad magic number 0x%04x", magic);
         return r.not_object(text);
     }
+    if (bytes.size() < COFF_FILE_HEADER_SIZE) return r.damaged("file header cut short");
+    coff.file_header = get_file_header(bytes.data());
+    const CoffFileHeader& fh = coff.file_header;
     if (fh.f_opthdr != COFF_OPT_HEADER_SIZE)
         return r.not_object("optional header size " + std::to_string(fh.f_opthdr) + ", expected 16");
     if (!r.fits(COFF_FILE_HEADER_SIZE, COFF_OPT_HEADER_SIZE)) return r.damaged("optional header cut short");
@@ -122,14 +121,19 @@ bool coffParse(const std::vector<uint8_t>& bytes, const std::string& name, Coff&
 }
 
 bool coffRead(const std::string& path, Coff& coff, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
         error = path + ": cannot open file";
         return false;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        error = path + ": cannot read file";
+    std::vector<uint8_t> bytes;
+    uint8_t block[16384];
+    size_t got;
+    while ((got = std::fread(block, 1, sizeof block, f)) > 0) bytes.insert(bytes.end(), block, block + got);
+    bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed) {
+        error = path + ": cannot read file";  // a directory, for example
         return false;
     }
     return coffParse(bytes, path, coff, error);

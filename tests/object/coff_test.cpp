@@ -359,8 +359,10 @@ TEST(CoffWrite, PartialFileIsRemoved) {
 TEST(CoffRead, RefusesFilesThatAreNotObjects) {
     Coff c;
     std::string error;
-    EXPECT_FALSE(coffParse({1, 2, 3}, "a.o", c, error));
+    EXPECT_FALSE(coffParse({1}, "a.o", c, error));
     EXPECT_EQ(error, "a.o: not a QX object file (too short for a file header)");
+    EXPECT_FALSE(coffParse({1, 2, 3}, "a.o", c, error));
+    EXPECT_EQ(error, "a.o: not a QX object file (bad magic number 0x0201)");
     std::vector<uint8_t> text(40, 'x');
     EXPECT_FALSE(coffParse(text, "x.c", c, error));
     EXPECT_EQ(error, "x.c: not a QX object file (bad magic number 0x7878)");
@@ -380,6 +382,7 @@ TEST(CoffRead, RefusesTruncatedObjects) {
         size_t keep;
         const char* why;
     } rows[] = {
+        {3, "file header cut short"},
         {30, "optional header cut short"},
         {100, "section headers lie outside the file"},
         {199, "section 1 raw data lies outside the file"},

@@ -17,6 +17,9 @@
 //                                        with a Function auxiliary entry
 //   symbol NAME VALUE SECTION TYPE CLASS a plain entry (no auxiliary entry)
 //   extern NAME                          undefined global (section 0, class 2)
+//   aux OFFSET:WIDTH:VALUE ...           gives the symbol made last an auxiliary
+//                                        entry (when it has none) and stores
+//                                        each field (WIDTH 1, 2 or 4 bytes)
 //   reloc KIND NAME [OFFSET]             relocation at the current position of
 //                                        the current section for the named
 //                                        symbol; KIND is a number or a name
@@ -95,6 +98,8 @@ public:
         } else if (d == "extern") {
             need(w, 2);
             symbols_[w[1]] = builder_.addSymbol(w[1], 0, N_UNDEF, T_NULL, C_EXT);
+        } else if (d == "aux") {
+            aux(w);
         } else if (d == "reloc") {
             need(w, 3);
             auto it = symbols_.find(w[2]);
@@ -164,6 +169,27 @@ private:
         }
         section_ = absolute ? builder_.addAbsoluteSection(w[1], flags, address) : builder_.addSection(w[1], flags);
         sections_[w[1]] = section_;
+    }
+
+    void aux(const std::vector<std::string>& w) {
+        std::vector<CoffEntry>& table = builder_.coff().symbols;
+        if (table.empty()) throw DescriptionError{"no symbol yet"};
+        if (!table.back().is_aux) {
+            table.back().sym.n_numaux = 1;
+            table.emplace_back().is_aux = true;
+        }
+        CoffAux& a = table.back().aux;
+        for (size_t i = 1; i < w.size(); ++i) {
+            size_t c1 = w[i].find(':'), c2 = w[i].find(':', c1 == std::string::npos ? c1 : c1 + 1);
+            if (c1 == std::string::npos || c2 == std::string::npos) throw DescriptionError{"bad field '" + w[i] + "'"};
+            long offset = number(w[i].substr(0, c1)), width = number(w[i].substr(c1 + 1, c2 - c1 - 1));
+            long value = number(w[i].substr(c2 + 1));
+            if (offset < 0 || (width != 1 && width != 2 && width != 4) || offset + width > 18)
+                throw DescriptionError{"bad field '" + w[i] + "'"};
+            if (width == 1) a.bytes[offset] = static_cast<uint8_t>(value);
+            else if (width == 2) a.set_u16(static_cast<int>(offset), static_cast<uint16_t>(value));
+            else a.set_u32(static_cast<int>(offset), static_cast<uint32_t>(value));
+        }
     }
 
     int current() const {
