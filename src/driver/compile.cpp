@@ -17,6 +17,7 @@
 #include "driver/options.h"
 #include "host/host.h"
 #include "machine/mgproc.h"
+#include "parser/parse.h"
 #include "semantic/ilayer.h"
 #include "source/input.h"
 #include "source/position.h"
@@ -95,7 +96,7 @@ bool compile_source(const CommandLine& line) {
 
         try {
             if (line.preprocess_only) write_preprocessed_tokens(stdout);
-            // Otherwise the parse of the translation unit runs here.
+            else parse();
         } catch (const AbandonCompilation&) {
             abandoned = true;
         }

@@ -1,0 +1,189 @@
+// The parser's semantic values and the arena that owns them.
+//
+// The parse stacks hold plain records (the generated parser copies them
+// with memcpy-like assignments and never runs destructors), so every value
+// that owns memory lives in a ParseValue object allocated from the arena of
+// the current parse, and the stack holds only a pointer to it. An action
+// that consumes such a value releases it at once; whatever is still held
+// when the parse ends (normally, after a syntax error, or when a fatal
+// report, the error limit or a failed consistency check throws out of an
+// action) is freed by the arena's destructor. Pcode nodes, Symbols and
+// SueDefs are owned by their own pools and scopes and travel as plain
+// pointers.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "semantic/constexpr.h"
+#include "semantic/pcode.h"
+#include "semantic/types.h"
+#include "support/list.h"
+
+struct MachineInstruction;
+
+// Base of every owned value: linked into its arena, destroyed through it.
+struct ParseValue {
+    virtual ~ParseValue() = default;
+    ParseValue* arena_prev = nullptr;
+    ParseValue* arena_next = nullptr;
+};
+
+// IDENTIFIER, TYPE_NAME: the name, the Symbol the lexer found, its line.
+struct IdentValue : ParseValue {
+    std::string name;
+    Symbol* symbol = nullptr;
+    int32_t line = 0;
+};
+
+// STRING_LITERAL and string-literal-list.
+struct TextValue : ParseValue {
+    std::string text;
+};
+
+// ASM_BEGIN: the block the inline assembler read.
+struct AsmValue : ParseValue {
+    std::shared_ptr<List<MachineInstruction>> block;
+};
+
+// argument-expression-list: the argument trees in source order.
+struct NodeListValue : ParseValue {
+    List<PcodeNode*> nodes;
+};
+
+// Collected declaration specifiers (storage-specifiers, type-qualifier-list
+// and the basic, tag and typedef collections).
+enum spec_kind : uint8_t { BASIC_SPECS, TAG_SPECS, TYPEDEF_SPECS };
+struct SpecValue : ParseValue {
+    uint8_t kind = BASIC_SPECS;
+    OwnedList<uint8_t> type_words;
+    OwnedList<uint8_t> qualifier_words;
+    uint8_t storage_class = NO_CLASS;
+    SueDef* sue = nullptr;          // tag kinds
+    uint8_t basetype = NO_TYPE;     // typedef kinds
+    DeclaratorList declarators;     // typedef kinds: copy of the typedef's list
+    Symbol* typedef_symbol = nullptr;
+};
+
+// specifiers-with-storage, type-specifiers, type-name.
+struct TypeValue : ParseValue {
+    Type type;
+};
+
+// init-declarator-list and untyped-init-declarator-list: the type the list
+// carries to its following declarators and the Symbol just declared.
+struct DeclState : ParseValue {
+    Type carried;
+    Symbol* target = nullptr;
+    bool throwaway = false;  // a throwaway context is open for the initializer
+};
+
+// Declarators: the declared name, its declarator list and the line.
+struct DeclaratorValue : ParseValue {
+    std::string name;
+    DeclaratorList list;
+    int32_t line = 0;
+};
+
+// Abstract declarators and suffixes: a declarator list.
+struct DeclListValue : ParseValue {
+    DeclaratorList list;
+};
+
+// parameter-declaration: one parameter record.
+struct ParamValue : ParseValue {
+    Symbol symbol;
+};
+
+// parameter-list, parameter-type-list (a null list: no parameters).
+struct ParamListValue : ParseValue {
+    std::shared_ptr<List<Symbol>> list;
+};
+
+// identifier-list.
+struct NameListValue : ParseValue {
+    std::vector<std::string> names;
+};
+
+// Member lists: the members so far and the specifiers' type that the list
+// carries to its following declarators.
+struct MemberListValue : ParseValue {
+    OwnedList<Symbol> members;
+    Type carried;
+    bool typed = true;
+};
+
+// member-declarator, untyped-member-declarator.
+struct MemberDeclValue : ParseValue {
+    std::string name;
+    DeclaratorList list;
+    int32_t width = 0;
+    int32_t line = 0;
+};
+
+// enumerator-list: the constants so far and the next default value.
+struct EnumListValue : ParseValue {
+    OwnedList<Symbol*> constants;
+    int32_t next_value = 0;
+};
+
+// initializer-part, initializer.
+struct InitValue : ParseValue {
+    Initializer init;
+};
+
+// initializer-list.
+struct InitListValue : ParseValue {
+    OwnedList<Initializer> list;
+};
+
+// A constant as the stack holds it (ConstValue has member initializers and
+// cannot sit in the value union).
+struct RawConst {
+    uint8_t type;
+    uint8_t bytes[4];
+};
+RawConst raw_const(const ConstValue& c);
+ConstValue const_of(const RawConst& r);
+
+// enumerator-value: the value and whether it was written.
+struct EnumValue {
+    int32_t value;
+    int32_t written;
+};
+
+// The owner of the current parse's values.
+class ParseArena {
+public:
+    ParseArena();
+    ~ParseArena();
+    ParseArena(const ParseArena&) = delete;
+    ParseArena& operator=(const ParseArena&) = delete;
+
+    void adopt(ParseValue* v);
+    void release(ParseValue* v);
+    std::size_t live() const { return live_; }
+
+private:
+    ParseValue* head_ = nullptr;
+    std::size_t live_ = 0;
+};
+
+// The arena of the parse in progress (there is one while parse() runs).
+ParseArena& parse_arena();
+
+// A new value owned by the current arena (out of memory: fatal 100).
+template <typename T>
+T* hold() {
+    T* v = new (std::nothrow) T();
+    check_allocation(v);
+    parse_arena().adopt(v);
+    return v;
+}
+
+// Frees a value now (null is ignored).
+inline void drop(ParseValue* v) {
+    if (v) parse_arena().release(v);
+}
