@@ -46,6 +46,15 @@ List<Symbol*>* used_labels();
 // Adds a label to that list (inline assembly declares its labels here).
 void add_used_label(Symbol* label);
 
+// With the dump on, end_function_definition prints each function's
+// statement list (dump_statement_list) before code generation.
+void set_function_dump(bool on);
+bool get_function_dump();
+// Prints a statement list, one line per node, kids indented four blanks per
+// level: the opcode, then labels, jump targets, variable names and constant
+// values, and the switch attributes.
+void dump_statement_list(const List<PcodeNode*>& statements);
+
 // The name of the copy of parameter k of `function`: the function's name
 // shortened as needed so the suffix survives the 71-character limit.
 std::string parameter_copy_name(std::string_view function, int k);

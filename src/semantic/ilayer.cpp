@@ -341,6 +341,11 @@ void remove_statement(PcodeNode* n) {
 int32_t frame_size() { return context.begin_node ? context.begin_node->frame_size : 0; }
 int32_t frame_offset() { return context.frame_offset; }
 
+void grow_frame(int32_t bytes) {
+    context.frame_offset += bytes;
+    context.block_total += bytes;
+}
+
 PcodeNode* new_temporary(int width_code) {
     static constexpr int16_t regs[] = {I_REG8, I_REG16, I_REG24, I_REG32};
     static constexpr int16_t allocs[] = {I_ALLOCREG8, I_ALLOCREG16, I_ALLOCREG24, I_ALLOCREG32};

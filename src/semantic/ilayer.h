@@ -118,6 +118,9 @@ void append_statement(PcodeNode* n);
 void remove_statement(PcodeNode* n);
 int32_t frame_size();
 int32_t frame_offset();
+// Takes `bytes` more frame space in the current block: the automatic array
+// declared last, whose count its initializer has just given.
+void grow_frame(int32_t bytes);
 // A new temporary of 1, 2, 3 or 4 bytes: its allocation node (appended to
 // the statement list); kid 0 is the I_REGn node that stands for it.
 PcodeNode* new_temporary(int width_code);
