@@ -97,7 +97,11 @@ PcodeNode* comma_expression(PcodeNode* left, PcodeNode* right) {
     if (!parser_in_sizeof()) append_statement(left);
     // A decayed array on the right is a plain pointer now: sizeof must no
     // longer see the array's element count.
-    if (right && right->decayed && is_pointer(right)) right->declarator_list->first()->count = 0;
+    if (right && right->decayed && is_pointer(right))
+        for (Declarator& d : *right->declarator_list) {
+            if (d.type != POINTER_DECLARATOR) break;
+            d.count = 0;
+        }
     return right;
 }
 
@@ -152,11 +156,16 @@ bool begin_throwaway_context() {
     return true;
 }
 
-void end_throwaway_context() {
-    if (!throwaway.active) return;
+bool end_throwaway_context() {
+    if (!throwaway.active) return false;
+    bool code = false;
+    if (const List<PcodeNode*>* list = statement_list())
+        for (const PcodeNode* n : *list)
+            if (n && n->op != I_BEGINFUNCTION && n->op != I_DECLARATION) code = true;
     throwaway.active = false;
     release_temporaries();
     end_function(current_line());
+    return code;
 }
 
 bool in_throwaway_context() { return throwaway.active; }

@@ -47,9 +47,11 @@ void open_block();
 void close_block(bool declarations_only);
 
 // The throwaway context for code met outside a function: begin returns
-// false when a function (real or throwaway) is already current.
+// false when a function (real or throwaway) is already current; end
+// returns true when code was left in it (statements other than
+// declarations).
 bool begin_throwaway_context();
-void end_throwaway_context();
+bool end_throwaway_context();
 bool in_throwaway_context();
 
 // Forgets the parser's expression and block state (a new parse).

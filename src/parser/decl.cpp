@@ -142,8 +142,10 @@ ParamValue* make_parameter(Type t, DeclaratorValue* named, DeclListValue* abstra
     DeclaratorList own;
     if (named) own = std::move(named->list);
     else if (abstract) own = std::move(abstract->list);
-    // Parameters keep the specifiers' declarators first.
-    append_declarators(t.declarator_list, own);
+    // The declarator's own elements describe the outer levels, the
+    // specifiers' (a typedef's) the inner ones, as in any declaration.
+    append_declarators(own, t.declarator_list);
+    t.declarator_list = std::move(own);
     type_to_symbol(t, &s);
     if (s.storage_class == NO_CLASS) s.storage_class = get_static_locals_default() ? STATIC_CLASS : AUTO_CLASS;
     if (s.location == NO_LOCATION) s.location = RAM_LOCATION;
@@ -156,12 +158,26 @@ ParamValue* make_parameter(Type t, DeclaratorValue* named, DeclListValue* abstra
 
 TypeValue* make_type_name(Type t, DeclListValue* abstract) {
     auto* v = hold<TypeValue>();
-    if (abstract) append_declarators(t.declarator_list, abstract->list);
+    if (abstract) {
+        append_declarators(abstract->list, t.declarator_list);
+        t.declarator_list = std::move(abstract->list);
+    }
     drop(abstract);
     if (t.location == NO_LOCATION) t.location = RAM_LOCATION;
     if (t.storage_class == NO_CLASS) t.storage_class = default_storage_class();
     v->type = std::move(t);
     return v;
+}
+
+// A second body of a defined tag is compared with the first as the layout
+// left it: members without a location are in data memory.
+bool second_body_differs(const SueDef* s, OwnedList<Symbol>& members) {
+    if (members)
+        for (Symbol& m : *members) {
+            if (get_symbol_location(&m) == NO_LOCATION) set_symbol_location(&m, RAM_LOCATION);
+            if (m.location == NO_LOCATION) m.location = RAM_LOCATION;
+        }
+    return match_member_lists(s->members.get(), members.get());
 }
 
 Symbol* begin_definition(Type t, DeclaratorValue* d) {
@@ -405,8 +421,14 @@ DeclState* declare_next(DeclState* list, DeclaratorValue* d) {
 
 DeclState* end_declarator(DeclState* list, InitValue* init) {
     if (list->throwaway) {
-        end_throwaway_context();
         list->throwaway = false;
+        // An initializer that needed code (a call, `&&`, `||`, `?:`, a
+        // comma) cannot be an initial value.
+        if (end_throwaway_context() && init) {
+            report_message(1013);
+            drop(init);
+            init = nullptr;
+        }
     }
     Symbol* s = list->target;
     list->target = nullptr;
@@ -482,7 +504,7 @@ SueDef* tag_end(SueDef* begun, IdentValue* tag, int kind, MemberListValue* membe
     SueDef* s = begun;
     if (!s || !s->members) {
         s = define_tag(tag->name, static_cast<uint8_t>(kind), std::move(members->members));
-    } else if (match_member_lists(s->members.get(), members->members.get())) {
+    } else if (second_body_differs(s, members->members)) {
         report_message(1089, tag->name.c_str());
     }
     drop(members);
