@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdio>
 
+#include "machine/genlayer.h"
 #include "support/cerror.h"
 
 namespace {
@@ -157,6 +158,18 @@ uint16_t mgEncodeOperand2(uint16_t word, int32_t value, uint8_t core_kind) {
 }
 uint16_t mgEncodeOperand3(uint16_t word, int32_t value, uint8_t core_kind) {
     return encode_operand(word, 2, value, core_kind);
+}
+
+uint16_t mgEncodeInstruction(const MachineInstruction& entry, uint8_t core_kind) {
+    check_core(core_kind);
+    if (entry.opcode == OP_BANKSEL || entry.opcode == OP_PAGESEL) return 0x0000;
+    uint16_t word = mgEncodeOpcode(0, entry.opcode, core_kind);
+    for (int slot = 0; slot < 3; ++slot) {
+        const Operand& op = entry.operand[slot];
+        if (op.type != LITERAL_OPERAND) continue;
+        word = encode_operand(word, slot, op.data.literal & 0xFFFF, core_kind);
+    }
+    return word;
 }
 
 std::optional<uint8_t> mgFindOpcode(uint16_t word) {

@@ -68,6 +68,14 @@ uint16_t mgEncodeOperand3(uint16_t word, int32_t value, uint8_t core_kind);
 // The opcode whose pattern the word matches.
 uint8_t mgDecodeOpcode(uint16_t word, uint8_t core_kind);
 
+// The word of one instruction entry, in the object layer's order: the
+// opcode's pattern, then each literal operand (cut to 16 bits) into its
+// field; symbolic operands leave their fields 0 for the relocations. banksel
+// and pagesel give 0x0000 (the linker replaces the word through the
+// relocation that the object layer attaches).
+struct MachineInstruction;
+uint16_t mgEncodeInstruction(const MachineInstruction& entry, uint8_t core_kind);
+
 // Non-failing forms for tools that inspect words of unknown origin.
 std::optional<uint8_t> mgFindOpcode(uint16_t word);
 // The value of a field as stored in the word.

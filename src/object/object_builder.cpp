@@ -1,6 +1,7 @@
 // ObjectBuilder (see object_builder.h): fills a Coff item by item.
 #include "object/object_builder.h"
 
+#include "machine/genlayer.h"
 #include "support/cerror.h"
 
 ObjectBuilder::ObjectBuilder(ProcessorId processor) { coff_.opt_header.proc_type = procCoffType(processor); }
@@ -32,19 +33,16 @@ uint32_t ObjectBuilder::word(int number, uint16_t value) {
 }
 
 uint32_t ObjectBuilder::instruction(int number, uint8_t opcode, std::initializer_list<int32_t> literals) {
-    uint16_t w = 0;
-    if (opcode != OP_BANKSEL && opcode != OP_PAGESEL) {
-        w = mgEncodeOpcode(0, opcode, QX_CORE_KIND);
-        int slot = 0;
-        for (int32_t value : literals) {
-            int32_t cut = value & 0xFFFF;
-            if (slot == 0) w = mgEncodeOperand1(w, cut, QX_CORE_KIND);
-            else if (slot == 1) w = mgEncodeOperand2(w, cut, QX_CORE_KIND);
-            else w = mgEncodeOperand3(w, cut, QX_CORE_KIND);
-            ++slot;
-        }
+    QRN_CHECK(literals.size() <= 3, "object_builder");
+    MachineInstruction entry;
+    entry.opcode = opcode;
+    int slot = 0;
+    for (int32_t value : literals) {
+        entry.operand[slot].type = LITERAL_OPERAND;
+        entry.operand[slot].data.literal = value;
+        ++slot;
     }
-    return word(number, w);
+    return word(number, mgEncodeInstruction(entry, QX_CORE_KIND));
 }
 
 uint32_t ObjectBuilder::byte(int number, uint8_t value) {

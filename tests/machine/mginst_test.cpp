@@ -174,3 +174,46 @@ TEST(EncoderFailures, ConsistencyChecks) {
 }
 
 }  // namespace
+
+// Whole entries, as the object layer encodes them.
+#include "machine/genlayer.h"
+
+namespace {
+
+TEST(EncodeEntry, LiteralsInOrderSymbolsLeftZero) {
+    MachineInstruction e;
+    e.opcode = OP_TABLRD;
+    e.operand[0].type = LITERAL_OPERAND;
+    e.operand[0].data.literal = 1;
+    e.operand[1].type = LITERAL_OPERAND;
+    e.operand[1].data.literal = 0;
+    e.operand[2].type = VARIABLE_OPERAND;  // filled by a relocation
+    e.operand[2].data.variable.offset = 0x21;
+    EXPECT_EQ(mgEncodeInstruction(e, QX), 0xAA00);
+    e.operand[2].type = LITERAL_OPERAND;
+    e.operand[2].data.literal = 0x21;
+    EXPECT_EQ(mgEncodeInstruction(e, QX), 0xAA21);
+
+    MachineInstruction g;
+    g.opcode = OP_GOTO;
+    g.operand[0].type = LITERAL_OPERAND;
+    g.operand[0].data.literal = 0x12345;  // cut to 16 bits, then to 13
+    EXPECT_EQ(mgEncodeInstruction(g, QX), 0xC000 | (0x2345 & 0x1FFF));
+}
+
+TEST(EncodeEntry, BankselAndPageselAreZeroWords) {
+    for (uint8_t op : {OP_BANKSEL, OP_PAGESEL}) {
+        MachineInstruction e;
+        e.opcode = op;
+        e.operand[0].type = VARIABLE_OPERAND;
+        EXPECT_EQ(mgEncodeInstruction(e, QX), 0x0000) << mgMnemonic(op);
+    }
+    MachineInstruction e;
+    e.opcode = OP_MOVF;
+    expect_failure([&] { mgEncodeInstruction(e, QX); }, "movf has no encoding");
+    e.opcode = OP_NOP;
+    e.operand[0].type = LITERAL_OPERAND;
+    expect_failure([&] { mgEncodeInstruction(e, QX); }, "nop with an operand");
+}
+
+}  // namespace
