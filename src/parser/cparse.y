@@ -486,8 +486,8 @@ bit_field_width
 
 enum_specifier
     : ENUM '{' enumerator_list '}' { $$ = untagged_enum($3); }
-    | ENUM identifier_or_type_name { tag_begin($2, SUE_ENUM_TYPE); }
-      '{' enumerator_list '}' { $$ = enum_end($2, $5); }
+    | ENUM identifier_or_type_name { $<sue>$ = tag_begin($2, SUE_ENUM_TYPE); }
+      '{' enumerator_list '}' { $$ = enum_end($<sue>3, $2, $5); }
     | ENUM identifier_or_type_name { $$ = tag_reference($2, SUE_ENUM_TYPE); }
     ;
 

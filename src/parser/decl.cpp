@@ -502,7 +502,9 @@ SueDef* tag_begin(IdentValue* tag, int kind) { return define_tag(tag->name, stat
 
 SueDef* tag_end(SueDef* begun, IdentValue* tag, int kind, MemberListValue* members) {
     SueDef* s = begun;
-    if (!s || !s->members) {
+    if (s && s->type != kind) {
+        // A tag of another kind: reported when the body began.
+    } else if (!s || !s->members) {
         s = define_tag(tag->name, static_cast<uint8_t>(kind), std::move(members->members));
     } else if (second_body_differs(s, members->members)) {
         report_message(1089, tag->name.c_str());
@@ -529,8 +531,9 @@ SueDef* untagged_enum(EnumListValue* list) {
     return s;
 }
 
-SueDef* enum_end(IdentValue* tag, EnumListValue* list) {
-    SueDef* s = define_enum_tag(tag->name, std::move(list->constants));
+SueDef* enum_end(SueDef* begun, IdentValue* tag, EnumListValue* list) {
+    // A tag of another kind was reported when the body began.
+    SueDef* s = begun && begun->type != SUE_ENUM_TYPE ? begun : define_enum_tag(tag->name, std::move(list->constants));
     drop(list);
     drop(tag);
     return s;

@@ -74,7 +74,7 @@ SueDef* tag_begin(IdentValue* tag, int kind);
 SueDef* tag_end(SueDef* begun, IdentValue* tag, int kind, MemberListValue* members);
 SueDef* tag_reference(IdentValue* tag, int kind);
 SueDef* untagged_enum(EnumListValue* list);
-SueDef* enum_end(IdentValue* tag, EnumListValue* list);
+SueDef* enum_end(SueDef* begun, IdentValue* tag, EnumListValue* list);
 EnumListValue* enumerator(EnumListValue* list, IdentValue* name, EnumValue value);
 
 MemberDeclValue* member_declarator(DeclaratorValue* d, int32_t width);
