@@ -253,6 +253,9 @@ OptionsOutcome read_options(const std::vector<std::string>& args, CommandLine& l
         case 's':
             set_assembly_listing(true);
             break;
+        case 't':
+            set_function_dump(true);
+            break;
         case 'e':
             if (arg.size() == 2) line.preprocess_only = true;
             else unrecognized(arg.substr(1));
