@@ -467,3 +467,25 @@ TEST(SimCpu, TrapsCallTheHandler) {
 }
 
 }  // namespace
+
+namespace {
+
+// The predecoding tables agree with the encoder's own matching for every
+// possible word (and every pattern the encoder writes decodes back).
+TEST(SimDecode, AgreesWithTheEncoderOnEveryWord) {
+    for (uint32_t word = 0; word < 0x10000; ++word) {
+        std::optional<uint8_t> expected = mgFindOpcode(static_cast<uint16_t>(word));
+        uint8_t decoded = decode(static_cast<uint16_t>(word));
+        if (expected) {
+            ASSERT_EQ(decoded, *expected) << std::hex << word;
+        } else {
+            ASSERT_EQ(decoded, OP_INVALID_WORD) << std::hex << word;
+        }
+    }
+    EXPECT_EQ(decode(0x0008), OP_LOG);
+    EXPECT_EQ(decode(0x000E), OP_PAUSE);
+    EXPECT_EQ(decode(0x00F0), OP_INVALID_WORD);
+    EXPECT_EQ(disassemble(enc(OP_TABLRD, {1, 0, 0x21})), "tablrd 0x1, 0x0, 0x21");
+}
+
+}  // namespace
