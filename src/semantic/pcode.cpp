@@ -4,8 +4,8 @@
 // Names and arities come from the same table as the enumeration. Nodes are
 // allocated one by one and registered in a pool (a vector of pointers; each
 // node knows its slot, so taking a node out is a swap with the last slot).
-// Walks over trees use an explicit stack: a long expression makes a deep
-// tree, and the host stack must not limit it.
+// Walks over trees (copy, free, dump) use an explicit stack: a long
+// expression makes a deep tree, and the host stack must not limit it.
 #include "semantic/pcode.h"
 
 #include <cstdio>
@@ -208,12 +208,29 @@ void pcode_free_trees(const List<PcodeNode*>& trees) {
 }
 
 void pcode_dump_tree(const PcodeNode* n) {
-    if (!n) return;
-    std::printf("%*s%s\n", dump_level * 4, "", pcode_opcode_name(n->op));
-    ++dump_level;
-    for (const PcodeNode* k : n->kids)
-        if (k) pcode_dump_tree(k);
-    --dump_level;
+    // Pre-order with an explicit stack; the level counter follows the walk
+    // (up before a node's kids, down after them) and ends where it began.
+    struct Frame {
+        const PcodeNode* node;
+        int kid;
+    };
+    std::vector<Frame> stack;
+    if (n) stack.push_back({n, -1});
+    while (!stack.empty()) {
+        Frame& f = stack.back();
+        if (f.kid < 0) {
+            std::printf("%*s%s\n", dump_level * 4, "", pcode_opcode_name(f.node->op));
+            ++dump_level;
+            f.kid = 0;
+        }
+        if (f.kid < 2) {
+            const PcodeNode* k = f.node->kids[f.kid++];
+            if (k) stack.push_back({k, -1});
+            continue;
+        }
+        --dump_level;
+        stack.pop_back();
+    }
 }
 
 int pcode_dump_level() { return dump_level; }

@@ -3,8 +3,17 @@
 // context, temporaries, generated names and the library symbols.
 #include "semantic/ilayer.h"
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "driver/options.h"
 #include "semantic/size.h"
 #include "semantic_fixture.h"
+#include "source/input.h"
+#include "source/preprocessor.h"
+#include "source/scanner.h"
 
 using namespace semantic_test;
 
@@ -344,6 +353,36 @@ TEST_F(Scopes, DeclaringWithoutAScopeMakesTheFileScope) {
     Symbol* s = declare_symbol("z", &i, false, false);
     EXPECT_EQ(scope_depth(), 1);
     EXPECT_EQ(lookup_file("z"), s);
+}
+
+TEST_F(Scopes, TheScannerTellsTypedefNamesFromIdentifiers) {
+    Type t = basic(CHAR_TYPE);
+    t.storage_class = TYPEDEF_CLASS;
+    Symbol* td = declare_symbol("T", &t, false, false);
+    Type i = basic(INT_TYPE);
+    Symbol* v = declare_symbol("v", &i, false, false);
+    char path[] = "/tmp/quarn-scope-XXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    std::ofstream(path, std::ios::binary) << "T v w T";
+    ASSERT_TRUE(open_main_source(path));
+    preprocessor_start({});
+    EXPECT_EQ(yylex(), TYPE_NAME);
+    EXPECT_EQ(yylval.symbol, td);
+    EXPECT_EQ(yylex(), IDENTIFIER);
+    EXPECT_EQ(yylval.symbol, v);
+    EXPECT_EQ(yylex(), IDENTIFIER);
+    EXPECT_EQ(yylval.symbol, nullptr);
+    // A local of the same name hides the typedef.
+    push_scope();
+    Symbol* local = declare_symbol("T", &i, false, false);
+    EXPECT_EQ(yylex(), IDENTIFIER);
+    EXPECT_EQ(yylval.symbol, local);
+    pop_scope();
+    preprocessor_cleanup();
+    close_input_sources();
+    std::remove(path);
 }
 
 }  // namespace
