@@ -55,13 +55,13 @@ int64_t integer_of(const ConstValue& c) {
     return static_cast<int64_t>(static_cast<uint64_t>(bits) << shift) >> shift;
 }
 
-// A floating value truncated toward zero into 64 bits (NaN gives 0, values
-// beyond the 64-bit range saturate).
+// A floating value truncated toward zero, modulo 2^32 (the bits that any
+// integer type keeps); NaN and the infinities give 0. The remainder is
+// exact in double precision, so no conversion leaves its range.
 int64_t truncate_float(float f) {
-    if (std::isnan(f)) return 0;
-    double d = std::trunc(static_cast<double>(f));
-    if (d >= 9.2e18) return INT64_MAX;
-    if (d <= -9.2e18) return INT64_MIN;
+    if (!std::isfinite(f)) return 0;
+    double d = std::fmod(std::trunc(static_cast<double>(f)), 4294967296.0);
+    if (d < 0) d += 4294967296.0;
     return static_cast<int64_t>(d);
 }
 

@@ -21,6 +21,21 @@ int arithmetic_conversion_opcode(uint8_t from, uint8_t to);
 // I_CONSTANT32, I_CONSTANTF), I_NOP outside 1..11.
 int constant_opcode(uint8_t basetype);
 
+// The conversion class of an arithmetic basetype: 0 8-bit unsigned, 1
+// 8-bit signed, 2 16-bit unsigned, 3 16-bit signed, 4 32-bit unsigned,
+// 5 32-bit signed; -1 for floating and other codes. The conversion opcode
+// families are laid out in this order.
+int conversion_class(uint8_t basetype);
+
+// Constant nodes: the test, the record held by a node, and a node whose
+// value is zero (an integer 0 or a floating +0.0 or -0.0).
+bool is_constant_node(const PcodeNode* n);
+ConstValue constant_of(const PcodeNode* n);
+bool is_zero_constant(const PcodeNode* n);
+// The node's constant replaced by `c`: value, type code, opcode and
+// basetype follow the record.
+void set_constant(PcodeNode* n, const ConstValue& c);
+
 // n converted to the arithmetic type t.
 PcodeNode* convert_arithmetic(const Type& t, PcodeNode* n);
 // The same with the target given as a basetype code.

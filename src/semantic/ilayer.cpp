@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 #include "semantic/defaults.h"
@@ -250,11 +251,21 @@ Symbol* declare_label(std::string_view name) {
     return s;
 }
 
-Symbol* lookup_symbol(std::string_view name) {
+namespace {
+
+// The first record of that name in the chosen table of the open scopes,
+// innermost first.
+template <typename Table>
+auto* find_innermost(std::unique_ptr<Table> ScopeTable::*table, std::string_view name) {
+    decltype(find_in(std::declval<ScopeTable&>().*table, name)) found = nullptr;
     for (ScopeTable* t : symtbl_list)
-        if (Symbol* s = find_in(t->symbols, name)) return s;
-    return nullptr;
+        if ((found = find_in(t->*table, name))) break;
+    return found;
 }
+
+}  // namespace
+
+Symbol* lookup_symbol(std::string_view name) { return find_innermost(&ScopeTable::symbols, name); }
 
 Symbol* lookup_current(std::string_view name) {
     ScopeTable* t = current_table();
@@ -270,11 +281,7 @@ Symbol* lookup_label(std::string_view name) {
     return function_scope_table ? find_in(function_scope_table->labels, name) : nullptr;
 }
 
-SueDef* lookup_tag(std::string_view name) {
-    for (ScopeTable* t : symtbl_list)
-        if (SueDef* s = find_in(t->tags, name)) return s;
-    return nullptr;
-}
+SueDef* lookup_tag(std::string_view name) { return find_innermost(&ScopeTable::tags, name); }
 
 SueDef* lookup_current_tag(std::string_view name) {
     ScopeTable* t = current_table();
@@ -375,6 +382,23 @@ void release_temporaries() {
         }
         append_new(op, reg, 0);
     }
+}
+
+StatementMark statement_mark() {
+    StatementMark m;
+    m.statements = context.statements ? context.statements->count : 0;
+    m.temporaries = context.temporaries.count;
+    return m;
+}
+
+void cut_back_statements(const StatementMark& mark) {
+    if (List<PcodeNode*>* list = context.statements.get(); list && list->count > mark.statements) {
+        // Removed in place, so the statements that stay keep their elements.
+        PcodeNode** keep = nullptr;
+        for (int32_t i = 0; i < mark.statements; ++i) keep = keep ? List<PcodeNode*>::next(keep) : list->first();
+        while (list->count > mark.statements) list->remove(keep ? List<PcodeNode*>::next(keep) : list->first());
+    }
+    while (context.temporaries.count > mark.temporaries) context.temporaries.pop();
 }
 
 // --- Generated names -------------------------------------------------------

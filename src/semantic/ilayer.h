@@ -125,6 +125,16 @@ void grow_frame(int32_t bytes);
 // the statement list); kid 0 is the I_REGn node that stands for it.
 PcodeNode* new_temporary(int width_code);
 void release_temporaries();
+// The length of the statement list and of the temporary stack at one point
+// of a translation, and the cut back to such a point: the statements
+// appended since are removed and the temporaries made since are forgotten
+// (an operand that is never evaluated leaves nothing behind).
+struct StatementMark {
+    int32_t statements = 0;
+    int32_t temporaries = 0;
+};
+StatementMark statement_mark();
+void cut_back_statements(const StatementMark& mark);
 
 // --- Generated names ------------------------------------------------------
 

@@ -88,6 +88,13 @@ PcodeNode* call_operand(PcodeNode* n);
 // result type. False, after 1097, when the two values do not agree.
 bool conditional_type(PcodeNode*& x, PcodeNode*& y, Type& result);
 
+// True when evaluating the tree changes something beyond giving its value
+// (increments, assignments, stores, calls).
+bool has_side_effects(const PcodeNode* n);
+// Ends the innermost operand opened by sizeof_begin (nothing when none is
+// open): its statements, temporaries and pending calls are dropped.
+void end_dead_operand();
+
 // Forgets the expression state of an abandoned parse (open `&&`/`||`,
 // sizeof operands, pending calls).
 void reset_expression_state();

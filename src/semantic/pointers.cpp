@@ -27,6 +27,10 @@ constexpr int16_t add_opcodes[5] = {0, I_ADD8U, I_ADD16RAM, I_ADD16ROM, I_ADD24R
 
 }  // namespace
 
+int read_opcode(uint8_t kind, int32_t size) {
+    return kind < 5 && size >= 1 && size <= 4 ? read_opcodes[kind][size - 1] : 0;
+}
+
 bool is_ref_opcode(int op) { return op >= I_REF_RAM8 && op <= I_REF_ROM24; }
 bool is_read_opcode(int op) { return op >= I_RD8_RAM8 && op <= I_RD32_ROM16; }
 bool is_constant_opcode(int op) { return op >= I_CONSTANT8 && op <= I_CONSTANTF; }
@@ -97,7 +101,7 @@ PcodeNode* dereference(PcodeNode* p) {
     }
     int32_t size = SizeofType(rest);
     uint8_t kind = pointer_kind_of_node(p);
-    int op = size >= 1 && size <= 4 ? read_opcodes[kind][size - 1] : 0;
+    int op = read_opcode(kind, size);
     if (op == 0) internal_check("read size matches pointer kind", "pointers", __LINE__);
     PcodeNode* n = pcode_new(op, p, nullptr, current_line());
     type_to_node(rest, n);

@@ -28,6 +28,10 @@ PcodeNode* pointer_add_bytes(PcodeNode* p, int32_t bytes, int32_t line);
 // pointer run) with the given attributes.
 void add_object_pointer(DeclaratorList& list, uint8_t location, uint8_t range, uint8_t qualifier);
 
+// The read opcode for a pointer kind and a value size of 1..4 bytes; 0
+// where the kind cannot read that size.
+int read_opcode(uint8_t kind, int32_t size);
+
 bool is_ref_opcode(int op);
 bool is_read_opcode(int op);
 bool is_constant_opcode(int op);
