@@ -357,37 +357,22 @@ StopKind Cpu::loop(uint64_t limit) {
             break;
         case OP_TABLRD: {
             write(f_of(w), static_cast<uint8_t>(w & 0x200 ? tblat_ >> 8 : tblat_));
-            uint16_t pointer = static_cast<uint16_t>(data_[REG_TBLPTRH] << 8 | data_[REG_TBLPTRL]);
+            uint16_t pointer = tblptr();
             tblat_ = program_[pointer];
-            if (w & 0x100) {
-                ++pointer;
-                data_[REG_TBLPTRL] = static_cast<uint8_t>(pointer);
-                data_[REG_TBLPTRH] = static_cast<uint8_t>(pointer >> 8);
-            }
+            if (w & 0x100) set_tblptr(static_cast<uint16_t>(pointer + 1));
             break;
         }
         case OP_TLRD:
             write(f_of(w), static_cast<uint8_t>(w & 0x200 ? tblat_ >> 8 : tblat_));
             break;
         case OP_TABLWT: {
-            uint8_t value = read(f_of(w));
-            tblat_ = w & 0x200 ? static_cast<uint16_t>((tblat_ & 0x00FF) | value << 8)
-                               : static_cast<uint16_t>((tblat_ & 0xFF00) | value);
-            uint16_t pointer = static_cast<uint16_t>(data_[REG_TBLPTRH] << 8 | data_[REG_TBLPTRL]);
+            set_tblat_half(w, read(f_of(w)));
+            uint16_t pointer = tblptr();
             set_word(pointer, tblat_);
-            if (w & 0x100) {
-                ++pointer;
-                data_[REG_TBLPTRL] = static_cast<uint8_t>(pointer);
-                data_[REG_TBLPTRH] = static_cast<uint8_t>(pointer >> 8);
-            }
+            if (w & 0x100) set_tblptr(static_cast<uint16_t>(pointer + 1));
             break;
         }
-        case OP_TLWT: {
-            uint8_t value = read(f_of(w));
-            tblat_ = w & 0x200 ? static_cast<uint16_t>((tblat_ & 0x00FF) | value << 8)
-                               : static_cast<uint16_t>((tblat_ & 0xFF00) | value);
-            break;
-        }
+        case OP_TLWT: set_tblat_half(w, read(f_of(w))); break;
         case OP_LOG:
             if (log_stream_ != nullptr) std::fputc(wreg(), log_stream_);
             else log_text_.push_back(static_cast<char>(wreg()));

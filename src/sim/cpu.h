@@ -148,6 +148,17 @@ private:
         gpr_base_ = static_cast<uint16_t>((bsr >> 4) << 8);
     }
 
+    uint16_t tblptr() const { return static_cast<uint16_t>(data_[REG_TBLPTRH] << 8 | data_[REG_TBLPTRL]); }
+    void set_tblptr(uint16_t pointer) {
+        data_[REG_TBLPTRL] = static_cast<uint8_t>(pointer);
+        data_[REG_TBLPTRH] = static_cast<uint8_t>(pointer >> 8);
+    }
+    // The latch half that bit 9 (t) of the word selects: 1 high, 0 low.
+    void set_tblat_half(uint16_t word, uint8_t value) {
+        tblat_ = word & 0x200 ? static_cast<uint16_t>((tblat_ & 0x00FF) | value << 8)
+                              : static_cast<uint16_t>((tblat_ & 0xFF00) | value);
+    }
+
     uint8_t& wreg() { return data_[REG_WREG]; }
     uint8_t& alusta() { return data_[REG_ALUSTA]; }
     void set_flags(uint8_t mask, uint8_t flags) {

@@ -143,19 +143,15 @@ TEST(SimLink, SectionsContinueInTheNextBankAndStackNeedsRoom) {
     EXPECT_EQ(image.data[0x134], 0x35);
 
     // A last section ending at 0xE0 leaves 31 bytes after _stack: too few,
-    // so _stack starts bank 1.
-    MainObject c({enc(OP_RETURN)});
-    int fill = c.b.addSection("fill", STYP_BSS);
-    c.b.reserve(fill, 0xE0 - 0x5C);
-    ASSERT_TRUE(link({&c.b}, image, errors)) << errors;
-    EXPECT_EQ(image.stack_address, 0x120);
-    EXPECT_EQ(image.data[0x120], 0x21);
-    // Ending at 0xDF leaves exactly 32: _stack stays in bank 0.
-    MainObject d({enc(OP_RETURN)});
-    int fill_d = d.b.addSection("fill", STYP_BSS);
-    d.b.reserve(fill_d, 0xDF - 0x5C);
-    ASSERT_TRUE(link({&d.b}, image, errors)) << errors;
-    EXPECT_EQ(image.stack_address, 0xDF);
+    // so _stack starts bank 1; ending at 0xDF leaves exactly 32.
+    const std::pair<uint32_t, uint16_t> rows[] = {{0xE0, 0x120}, {0xDF, 0xDF}};
+    for (const auto& [end, stack] : rows) {
+        MainObject c({enc(OP_RETURN)});
+        c.b.reserve(c.b.addSection("fill", STYP_BSS), end - 0x5C);
+        ASSERT_TRUE(link({&c.b}, image, errors)) << errors;
+        EXPECT_EQ(image.stack_address, stack) << end;
+        EXPECT_EQ(image.data[stack], (stack + 1) & 0xFF) << end;
+    }
 }
 
 TEST(SimLink, OverlaySectionsShareTheirBytes) {
