@@ -107,17 +107,28 @@ PcodeNode* pcode_new(int op, PcodeNode* kid0, PcodeNode* kid1, int32_t line) {
     return n;
 }
 
+namespace {
+
+// The value type of a node from a Symbol or another node (the declarator
+// list copied).
+template <typename From>
+void copy_value_type(PcodeNode* to, const From& from) {
+    to->basetype = from.basetype;
+    to->declarator_list = from.declarator_list;
+    to->SUE_def = from.SUE_def;
+    to->typedef_def = from.typedef_def;
+    to->qualifier = from.qualifier;
+    to->range = from.range;
+    to->location = from.location;
+}
+
+}  // namespace
+
 PcodeNode* pcode_new_variable(Symbol* s, int32_t line) {
     PcodeNode* n = pcode_new(I_VARIABLE, nullptr, nullptr, line);
     n->value.symbol = s;
     n->value.offset = 0;
-    n->basetype = s->basetype;
-    n->declarator_list = s->declarator_list;
-    n->SUE_def = s->SUE_def;
-    n->typedef_def = s->typedef_def;
-    n->qualifier = s->qualifier;
-    n->range = s->range;
-    n->location = s->location;
+    copy_value_type(n, *s);
     n->lvalue = !(is_array(s) || is_function(s));
     return n;
 }
@@ -148,14 +159,7 @@ PcodeNode* pcode_new_constant(const ConstValue& c, int32_t line) {
 }
 
 void pcode_copy_type(PcodeNode* destination, const PcodeNode* source) {
-    if (!source) return;
-    destination->basetype = source->basetype;
-    destination->declarator_list = source->declarator_list;
-    destination->SUE_def = source->SUE_def;
-    destination->typedef_def = source->typedef_def;
-    destination->qualifier = source->qualifier;
-    destination->range = source->range;
-    destination->location = source->location;
+    if (source) copy_value_type(destination, *source);
 }
 
 PcodeNode* pcode_copy_tree(const PcodeNode* n, int32_t line) {
