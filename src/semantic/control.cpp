@@ -139,6 +139,19 @@ constexpr TemporaryShape temporary_shapes[] = {
     {I_MOV32, I_REG32, I_ALLOCREG32, UNSIGNED_LONG_TYPE},
 };
 
+// Takes the innermost loop record, which must be of the kind given.
+LoopRecord end_loop(LoopRecord::Kind kind) {
+    QRN_CHECK(!loops.empty() && loops.back().kind == kind, "control");
+    LoopRecord r = loops.back();
+    loops.pop_back();
+    return r;
+}
+
+void pop_break_and_continue() {
+    if (!break_stack.empty()) break_stack.pop_back();
+    if (!continue_stack.empty()) continue_stack.pop_back();
+}
+
 }  // namespace
 
 void reset_control_state() {
@@ -230,9 +243,7 @@ void while_begin(PcodeNode* c, int32_t line) {
 }
 
 void while_end(int32_t line) {
-    QRN_CHECK(!loops.empty() && loops.back().kind == LoopRecord::WHILE_LOOP, "control");
-    LoopRecord r = loops.back();
-    loops.pop_back();
+    LoopRecord r = end_loop(LoopRecord::WHILE_LOOP);
     if (r.test && last_statement() == r.test) {
         // The body emitted nothing: one test at the head that loops back.
         r.test->kids[0] = negate_condition(r.test->kids[0]);
@@ -241,8 +252,7 @@ void while_end(int32_t line) {
         jump_to(r.top, line);
         place(r.exit, line);
     }
-    if (!break_stack.empty()) break_stack.pop_back();
-    if (!continue_stack.empty()) continue_stack.pop_back();
+    pop_break_and_continue();
 }
 
 // --- do -----------------------------------------------------------------------
@@ -265,16 +275,13 @@ void do_condition(int32_t line) {
 }
 
 void do_end(PcodeNode* c, int32_t line) {
-    QRN_CHECK(!loops.empty() && loops.back().kind == LoopRecord::DO_LOOP, "control");
     do_condition(line);
-    LoopRecord r = loops.back();
-    loops.pop_back();
+    LoopRecord r = end_loop(LoopRecord::DO_LOOP);
     check_condition(c);
     if (!is_constant(c)) branch_if(c, r.top, line);
     else if (!constant_is_zero(c)) jump_to(r.top, line);
     place(r.exit, line);
-    if (!break_stack.empty()) break_stack.pop_back();
-    if (!continue_stack.empty()) continue_stack.pop_back();
+    pop_break_and_continue();
 }
 
 // --- for ----------------------------------------------------------------------
@@ -311,13 +318,10 @@ void for_step(PcodeNode* step, int32_t line) {
 }
 
 void for_end(int32_t line) {
-    QRN_CHECK(!loops.empty() && loops.back().kind == LoopRecord::FOR_LOOP, "control");
-    LoopRecord r = loops.back();
-    loops.pop_back();
+    LoopRecord r = end_loop(LoopRecord::FOR_LOOP);
     jump_to(r.cont, line);
     place(r.exit, line);
-    if (!break_stack.empty()) break_stack.pop_back();
-    if (!continue_stack.empty()) continue_stack.pop_back();
+    pop_break_and_continue();
 }
 
 // --- switch -------------------------------------------------------------------

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "semantic/assign.h"
+#include "semantic/convert.h"
 #include "semantic/ilayer.h"
 #include "semantic/inter.h"
 #include "semantic/pointers.h"
@@ -97,14 +98,6 @@ void add_address(OwnedList<InitItem>& items, Symbol* symbol, int32_t offset, int
     item.offset = offset;
     item.part = part;
     items.append(item);
-}
-
-ConstValue constant_of(const PcodeNode* n) {
-    ConstValue c;
-    c.const_type = n->value.const_type;
-    auto bits = static_cast<uint32_t>(n->value.const_value);
-    for (int i = 0; i < 4; ++i) c.const_value[i] = static_cast<uint8_t>(bits >> (8 * i));
-    return c;
 }
 
 // A run of `size` bytes holding the constant, little-endian.
