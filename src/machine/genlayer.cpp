@@ -70,6 +70,17 @@ constexpr SystemGlobal system_globals[] = {
     {"PRODL", UNSIGNED_CHAR_TYPE, NO_SQUAL},   {"PRODH", UNSIGNED_CHAR_TYPE, NO_SQUAL},
 };
 
+GenGlobalSpec extern_desc(const char* name, uint8_t basetype, uint8_t qualifier, uint8_t range, uint8_t location) {
+    GenGlobalSpec desc;
+    desc.name = name;
+    desc.storage_class = EXTERN_CLASS;
+    desc.basetype = basetype;
+    desc.qualifier = qualifier;
+    desc.range = range;
+    desc.location = location;
+    return desc;
+}
+
 Symbol* declare_global(const GenGlobalSpec& desc) {
     Symbol* s = ops().declare_global(desc);
     if (!s) report_message(100);
@@ -225,13 +236,7 @@ int genBankSelect(Symbol* sym) {
 
 void genDeclareSystemGlobals() {
     for (const SystemGlobal& g : system_globals) {
-        GenGlobalSpec desc;
-        desc.name = g.name;
-        desc.storage_class = EXTERN_CLASS;
-        desc.basetype = g.basetype;
-        desc.qualifier = g.qualifier;
-        desc.range = NEAR_RANGE;
-        desc.location = RAM_LOCATION;
+        GenGlobalSpec desc = extern_desc(g.name, g.basetype, g.qualifier, NEAR_RANGE, RAM_LOCATION);
         desc.bank_known = 1;
         desc.bank = 0;
         desc.bank_type = SFR_BANK;
@@ -241,24 +246,11 @@ void genDeclareSystemGlobals() {
 }
 
 Symbol* genDeclareFixedGlobal(const char* name, uint8_t basetype, uint8_t qualifier, uint8_t range, uint8_t location) {
-    GenGlobalSpec desc;
-    desc.name = name;
-    desc.storage_class = EXTERN_CLASS;
-    desc.basetype = basetype;
-    desc.qualifier = qualifier;
-    desc.range = range;
-    desc.location = location;
-    return declare_global(desc);
+    return declare_global(extern_desc(name, basetype, qualifier, range, location));
 }
 
 Symbol* genDeclareFunction(const char* name) {
-    GenGlobalSpec desc;
-    desc.name = name;
-    desc.storage_class = EXTERN_CLASS;
-    desc.basetype = VOID_TYPE;
-    desc.qualifier = NO_SQUAL;
-    desc.location = RAM_LOCATION;
-    desc.range = get_ram_range_default();
+    GenGlobalSpec desc = extern_desc(name, VOID_TYPE, NO_SQUAL, get_ram_range_default(), RAM_LOCATION);
     desc.is_function = true;
     desc.function_range = get_rom_range_default();
     return declare_global(desc);
