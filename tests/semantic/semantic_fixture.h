@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <initializer_list>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -54,14 +54,19 @@ protected:
         capturing_ = false;
         std::string out = testing::internal::GetCapturedStdout();
         std::vector<int> numbers;
-        static const std::regex line(R"(^\w+ +\S+\( *\d+\): (\d+): )");
+        // Console lines read "<level> <file>(<line>): <number>: <text>".
         std::size_t start = 0;
         while (start < out.size()) {
             std::size_t end = out.find('\n', start);
             if (end == std::string::npos) end = out.size();
-            std::smatch m;
             std::string one = out.substr(start, end - start);
-            if (std::regex_search(one, m, line)) numbers.push_back(std::stoi(m[1]));
+            std::size_t at = one.find("): ");
+            if (at != std::string::npos) {
+                std::size_t digits = at + 3, stop = digits;
+                while (stop < one.size() && std::isdigit(static_cast<unsigned char>(one[stop]))) ++stop;
+                if (stop > digits && one.compare(stop, 2, ": ") == 0)
+                    numbers.push_back(std::stoi(one.substr(digits, stop - digits)));
+            }
             start = end + 1;
         }
         return numbers;
