@@ -16,6 +16,7 @@
 #include "codegen/codegen.h"
 #include "driver/options.h"
 #include "host/host.h"
+#include "machine/inline_asm.h"
 #include "machine/mgproc.h"
 #include "parser/parse.h"
 #include "semantic/ilayer.h"
@@ -90,6 +91,7 @@ bool compile_source(const CommandLine& line) {
         DirectoryChange directory(names.starting_directory, names.source_directory);
         preprocessor_start(line.macros);
         create_file_scope();
+        install_inline_assembler();
         codegen_begin();
         declare_library_symbols();
         host::remove_file(names.object);

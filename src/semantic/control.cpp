@@ -461,7 +461,8 @@ Symbol* function_label(std::string_view name) {
 
 void label_statement(std::string_view name, int32_t line) {
     Symbol* l = function_label(name);
-    if (l->label_node) {
+    // Placed before by a C label statement or by an assembly block.
+    if (l->label_node || l->asm_label) {
         report_message(1021, l->name);
         return;
     }
