@@ -341,55 +341,37 @@ private:
         return make(kind, a, b);
     }
 
-    int or_expr() {
-        int a = xor_expr();
-        while (current() == '|') {
+    // Binary operators, loosest first; each level is left-associative over
+    // the next one.
+    struct BinaryLevel {
+        int token[3];
+        uint8_t kind[3];
+    };
+    static constexpr BinaryLevel binary_levels[] = {
+        {{'|', -1, -1}, {OR_NODE}},
+        {{'^', -1, -1}, {XOR_NODE}},
+        {{'&', -1, -1}, {AND_NODE}},
+        {{LEFT_OP, RIGHT_OP, -1}, {SHL_NODE, SHR_NODE}},
+        {{'+', '-', -1}, {ADD_NODE, SUB_NODE}},
+        {{'*', '/', '%'}, {MUL_NODE, DIV_NODE, MOD_NODE}},
+    };
+    static constexpr std::size_t multiplicative_level = std::size(binary_levels) - 1;
+
+    int binary_expr(std::size_t level) {
+        if (level == std::size(binary_levels)) return unary_expr();
+        const BinaryLevel& l = binary_levels[level];
+        int a = binary_expr(level + 1);
+        for (;;) {
+            const int t = current();
+            int i = 0;
+            while (i < 3 && l.token[i] != t) ++i;
+            if (i == 3) return a;
             advance();
-            a = binary(OR_NODE, '|', a, xor_expr());
+            a = binary(l.kind[i], t, a, binary_expr(level + 1));
         }
-        return a;
     }
-    int xor_expr() {
-        int a = and_expr();
-        while (current() == '^') {
-            advance();
-            a = binary(XOR_NODE, '^', a, and_expr());
-        }
-        return a;
-    }
-    int and_expr() {
-        int a = shift_expr();
-        while (current() == '&') {
-            advance();
-            a = binary(AND_NODE, '&', a, shift_expr());
-        }
-        return a;
-    }
-    int shift_expr() {
-        int a = additive_expr();
-        for (int t = current(); t == LEFT_OP || t == RIGHT_OP; t = current()) {
-            advance();
-            a = binary(t == LEFT_OP ? SHL_NODE : SHR_NODE, t, a, additive_expr());
-        }
-        return a;
-    }
-    int additive_expr() {
-        int a = multiplicative_expr();
-        for (int t = current(); t == '+' || t == '-'; t = current()) {
-            advance();
-            a = binary(t == '+' ? ADD_NODE : SUB_NODE, t, a, multiplicative_expr());
-        }
-        return a;
-    }
-    int multiplicative_expr() {
-        int a = unary_expr();
-        for (int t = current(); t == '*' || t == '/' || t == '%'; t = current()) {
-            advance();
-            uint8_t kind = t == '*' ? MUL_NODE : t == '/' ? DIV_NODE : MOD_NODE;
-            a = binary(kind, t, a, unary_expr());
-        }
-        return a;
-    }
+    int or_expr() { return binary_expr(0); }
+    int multiplicative_expr() { return binary_expr(multiplicative_level); }
 
     // The unary operator applies to the whole product after it.
     int unary_expr() {
