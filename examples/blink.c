@@ -4,6 +4,9 @@
 unsigned char port_image;
 unsigned char ticks;
 
+void toggle(void);
+void main(void);
+
 void toggle(void)
 {
     port_image = port_image ^ LED_MASK;
