@@ -1,6 +1,11 @@
 // The -E output (see token_dump.h).
 #include "source/token_dump.h"
 
+#include <memory>
+#include <utility>
+
+#include "machine/genlayer.h"
+
 #include <string>
 
 #include "source/position.h"
@@ -46,6 +51,9 @@ void write_preprocessed_tokens(std::FILE* out) {
     for (;;) {
         int token = yylex();
         if (token <= 0) break;
+        // An assembly block read for its diagnostics is owned here and
+        // not kept: only its opening word is written.
+        std::unique_ptr<List<MachineInstruction>> block(std::exchange(yylval.assembly, nullptr));
         int32_t line = current_line();
         const std::string& file = current_file_name();
         if (pending.open && (line != pending.line || file != pending.file)) pending.end();
