@@ -136,7 +136,7 @@ uint8_t expected_range(RangeIs r) {
     }
 }
 
-// The parser's steps for `spec *name[n]`-like declarators: pointers go after
+// The parser's steps for `specifiers *name[n]`-like declarators: pointers go after
 // the last array or function, suffixes at the end, then the declarator's
 // list is followed by the specifiers' list.
 Type declare(Type specifiers, DeclaratorList own) {
