@@ -2,11 +2,13 @@
 // (see ilayer.h).
 #include "semantic/ilayer.h"
 
+
 #include <cstdio>
 #include <iterator>
 #include <utility>
 #include <vector>
 
+#include "semantic/arith_library.h"
 #include "semantic/defaults.h"
 #include "semantic/size.h"
 #include "source/position.h"
@@ -418,23 +420,7 @@ std::string new_string_name() { return generated_name("##string_%d", counters.st
 
 // --- Arithmetic library -------------------------------------------------------
 
-namespace {
-
-constexpr const char* library_data[] = {
-    "ACCB7",  "ACCB6",  "ACCB5",  "ACCB4",  "ACCB3",  "ACCB2",  "ACCB1",  "ACCB0",  "ACC",    "EXP",
-    "AEXP",   "SIGN",   "FPFLAGS", "AARGB7", "AARGB6", "AARGB5", "AARGB4", "AARGB3", "AARGB2", "AARGB1",
-    "AARGB0", "AARG",   "BARGB3", "BARGB2", "BARGB1", "BARGB0", "BARG",   "BEXP",   "TEMPB3", "TEMPB2",
-    "TEMPB1", "TEMPB0", "TEMP",   "REMB3",  "REMB2",  "REMB1",  "REMB0",  "CEXP",   "CARGB0", "CARGB1",
-    "CARGB2", "CARGB3", "DEXP",   "DARGB0", "DARGB1", "DARGB2", "DARGB3", "EEXP",   "EARGB0", "EARGB1",
-    "EARGB2", "EARGB3", "ZARGB0", "ZARGB1", "ZARGB2", "ZARGB3", "RANDB0", "RANDB1", "RANDB2", "RANDB3",
-};
-constexpr const char* library_routines[] = {
-    "FXM0808U", "FXM0808S", "FXD0808U", "FXD0808S", "FXM1616U", "FXM1616S",
-    "FXD1616U", "FXD1616S", "FXM3232U", "FXM3232S", "FXD3232U", "FXD3232S",
-};
-static_assert(std::size(library_data) + std::size(library_routines) == 72);
-
-}  // namespace
+static_assert(std::size(arith_library_data) + std::size(arith_library_routines) == 72);
 
 void declare_library_symbols() {
     Type data;
@@ -443,7 +429,7 @@ void declare_library_symbols() {
     data.qualifier = NO_SQUAL;
     data.location = RAM_LOCATION;
     data.range = FAR_RANGE;
-    for (const char* name : library_data) declare_symbol(name, &data, true, true);
+    for (const char* name : arith_library_data) declare_symbol(name, &data, true, true);
 
     Type routine;
     routine.storage_class = EXTERN_CLASS;
@@ -458,5 +444,5 @@ void declare_library_symbols() {
     function.range = get_rom_range_default();
     function.prototyped = 1;
     routine.declarator_list.append(function);
-    for (const char* name : library_routines) declare_symbol(name, &routine, true, true);
+    for (const char* name : arith_library_routines) declare_symbol(name, &routine, true, true);
 }

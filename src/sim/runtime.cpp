@@ -4,25 +4,18 @@
 #include <cstdio>
 #include <iterator>
 
+#include "semantic/arith_library.h"
+
 
 namespace qxsim {
 
 namespace {
 
-constexpr const char* routine_names[ARITH_ROUTINE_COUNT] = {
-    "FXM0808U", "FXM0808S", "FXD0808U", "FXD0808S", "FXM1616U", "FXM1616S",
-    "FXD1616U", "FXD1616S", "FXM3232U", "FXM3232S", "FXD3232U", "FXD3232S",
-};
+constexpr const auto& routine_names = arith_library_routines;
+static_assert(std::size(routine_names) == ARITH_ROUTINE_COUNT);
 enum Routine { FXM0808U, FXM0808S, FXD0808U, FXD0808S, FXM1616U, FXM1616S, FXD1616U, FXD1616S };
 
-constexpr const char* operand_names[ARITH_OPERAND_COUNT] = {
-    "ACCB7",  "ACCB6",  "ACCB5",  "ACCB4",  "ACCB3",   "ACCB2",  "ACCB1",  "ACCB0",  "ACC",    "EXP",
-    "AEXP",   "SIGN",   "FPFLAGS", "AARGB7", "AARGB6", "AARGB5", "AARGB4", "AARGB3", "AARGB2", "AARGB1",
-    "AARGB0", "AARG",   "BARGB3", "BARGB2", "BARGB1",  "BARGB0", "BARG",   "BEXP",   "TEMPB3", "TEMPB2",
-    "TEMPB1", "TEMPB0", "TEMP",   "REMB3",  "REMB2",   "REMB1",  "REMB0",  "CEXP",   "CARGB0", "CARGB1",
-    "CARGB2", "CARGB3", "DEXP",   "DARGB0", "DARGB1",  "DARGB2", "DARGB3", "EEXP",   "EARGB0", "EARGB1",
-    "EARGB2", "EARGB3", "ZARGB0", "ZARGB1", "ZARGB2",  "ZARGB3", "RANDB0", "RANDB1", "RANDB2", "RANDB3",
-};
+constexpr const auto& operand_names = arith_library_data;
 static_assert(std::size(operand_names) == ARITH_OPERAND_COUNT);
 
 // Positions of the protocol's bytes in the operand block.
