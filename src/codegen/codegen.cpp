@@ -1,12 +1,77 @@
-// Start and end of code generation (see codegen.h).
+// Start and end of code generation for one translation unit.
+//
+// The back end's file-wide symbols are declared here before any function is
+// compiled: the software-stack top `_stack`, its size `_stksiz`, the
+// temporary area "<base>_tmpvar" (an array whose size is only known at the
+// end, the largest number of temporary bytes live at once) and the
+// processor's system globals. At the end the temporary area is defined in
+// the overlay section "_tmpstore", which every object file shares with the
+// others at link time.
 #include "codegen/codegen.h"
 
-#include "machine/mgproc.h"
-#include "semantic/defaults.h"
+#include <string>
 
-void codegen_begin() {
-    // The QX100 has no banked general-purpose data beyond the near area.
-    if (getProcessor() == QX100_ID) set_ram_range_default(NEAR_RANGE);
+#include "host/host.h"
+#include "machine/genlayer.h"
+#include "machine/mgproc.h"
+#include "object/objlayer.h"
+#include "semantic/defaults.h"
+#include "semantic/ilayer.h"
+#include "semantic/types.h"
+#include "source/position.h"
+#include "support/cerror.h"
+
+namespace {
+
+Symbol* temporary_area = nullptr;
+int32_t high_water = 0;
+
+Symbol* declare_extern_bytes(std::string_view name, uint8_t range, bool array, uint8_t array_range,
+                             uint8_t array_location) {
+    Type t;
+    t.storage_class = EXTERN_CLASS;
+    t.basetype = UNSIGNED_CHAR_TYPE;
+    t.qualifier = NO_SQUAL;
+    t.location = RAM_LOCATION;
+    t.range = range;
+    if (array) {
+        Declarator d;
+        d.type = ARRAY_DECLARATOR;
+        d.range = array_range;
+        d.location = array_location;
+        t.declarator_list.append(d);
+    }
+    return declare_symbol(name, &t, true, true);
 }
 
-void codegen_end() {}
+}  // namespace
+
+int codegen_begin() {
+    temporary_area = nullptr;
+    high_water = 0;
+    if (!declare_extern_bytes("_stack", FAR_RANGE, true, NO_RANGE, NO_LOCATION)) return 1;
+    if (!declare_extern_bytes("_stksiz", FAR_RANGE, false, NO_RANGE, NO_LOCATION)) return 1;
+    // The QX100 has no banked general-purpose data beyond the near area.
+    if (getProcessor() == QX100_ID) set_ram_range_default(NEAR_RANGE);
+    std::string name = host::split_path(current_file_name()).base + "_tmpvar";
+    temporary_area = declare_extern_bytes(name, get_ram_range_default(), true, FAR_RANGE, RAM_LOCATION);
+    genDeclareSystemGlobals();
+    return 0;
+}
+
+void codegen_end() {
+    if (!temporary_area || !objActive()) return;
+    int message = 0;
+    if (!objSection("_tmpstore", UDATA_SECTION, false, true, false, 0, message)) {
+        // The temporary area cannot be placed: the object would lack it.
+        report_message(message);
+        return;
+    }
+    temporary_area->declarator_list->first()->count = high_water;
+    objVariable(temporary_area, nullptr);
+    temporary_area->emitted = 1;
+    objSection(nullptr, UDATA_SECTION, false, false, false, 0, message);
+}
+
+Symbol* tmp_area() { return temporary_area; }
+int32_t tmp_high_water() { return high_water; }

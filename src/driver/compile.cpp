@@ -18,7 +18,9 @@
 #include "host/host.h"
 #include "machine/inline_asm.h"
 #include "machine/mgproc.h"
+#include "object/objlayer.h"
 #include "parser/parse.h"
+#include "semantic/function.h"
 #include "semantic/ilayer.h"
 #include "source/input.h"
 #include "source/position.h"
@@ -70,10 +72,16 @@ private:
     std::string from_;
 };
 
-// Compiles the named source; returns true when the compilation was
-// abandoned (a fatal diagnostic or a failed consistency check).
+// Whether a compilation with these options writes an object file: not when
+// it only shows the preprocessed tokens (-E) or the function trees (-T).
+bool writes_object(const CommandLine& line) { return !line.preprocess_only && !get_function_dump(); }
+
+// Compiles the named source; returns true when the compilation failed
+// without that showing in the error count: abandoned (a fatal diagnostic or
+// a failed consistency check) or the object file could not be written.
 bool compile_source(const CommandLine& line) {
     bool abandoned = false;
+    bool write_failed = false;
     bool keep_error_file = false;
     try {
         setProcessor(line.processor);
@@ -95,6 +103,10 @@ bool compile_source(const CommandLine& line) {
         codegen_begin();
         declare_library_symbols();
         host::remove_file(names.object);
+        if (!objInit(names.object, procCoreKind(line.processor), line.processor)) report_message(155);
+        objFile(names.absolute_source, 0);
+        set_source_file_hooks([](const std::string& name, uint16_t include_line) { objFile(name, include_line); },
+                              objEndOfFile);
 
         try {
             if (line.preprocess_only) write_preprocessed_tokens(stdout);
@@ -104,9 +116,16 @@ bool compile_source(const CommandLine& line) {
         }
 
         // Finish. A fatal report raised while finishing ends the finish step.
+        // Everything that can still count an error (an open conditional
+        // group, the temporary area's section) comes before the object file
+        // is written, so a run that exits with errors never leaves one.
         try {
             codegen_end();
             preprocessor_cleanup();
+            if (!abandoned && get_error_count() == 0 && writes_object(line)) {
+                while (objOpenFileCount() > 0) objEndOfFile();
+                if (!objFinish()) write_failed = true;
+            }
         } catch (const AbandonCompilation&) {
             abandoned = true;
         }
@@ -115,10 +134,12 @@ bool compile_source(const CommandLine& line) {
         abandoned = true;
     }
     if (abandoned) keep_error_file = true;
+    set_source_file_hooks(nullptr, nullptr);
+    objFree();
     close_input_sources();
     release_scopes();
     close_diagnostics(keep_error_file);
-    return abandoned;
+    return abandoned || write_failed;
 }
 
 void print_summary() {

@@ -10,6 +10,7 @@
 
 #include <vector>
 
+#include "object/objlayer.h"
 #include "parser/actions.h"
 #include "semantic/defaults.h"
 #include "semantic/function.h"
@@ -724,7 +725,4 @@ void end_of_unit() {
     }
 }
 
-void define_object(Symbol*) {
-    // The object layer takes the object and its initial data here once it
-    // exists; until then nothing is written.
-}
+void define_object(Symbol* s) { objVariable(s, s->init_data.get()); }

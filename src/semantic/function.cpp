@@ -13,9 +13,10 @@
 // copy of another function whose shortened name is the same) is reported
 // rather than shared.
 //
-// end_function_definition closes the body; the hand-over to code generation
-// and the object layer sits behind compile_function_body and
-// define_parameter_copy, which do nothing until those layers exist.
+// end_function_definition closes the body and, while no error has been
+// counted, hands the statement list to code generation, which passes the
+// function's code to the object layer. With the tree dump (-T) on, the
+// trees are shown instead of being compiled.
 #include "semantic/function.h"
 
 #include <cstdio>
@@ -24,6 +25,8 @@
 #include <utility>
 #include <vector>
 
+#include "codegen/codegen.h"
+#include "object/objlayer.h"
 #include "semantic/control.h"
 #include "semantic/defaults.h"
 #include "semantic/ilayer.h"
@@ -47,19 +50,12 @@ std::vector<DeclaratorList> retired_declarators;
 // function.
 std::unordered_map<std::string, std::pair<const Symbol*, std::string>> copy_owners;
 
-// Code generation and the object layer: the finished statement list of a
-// function without errors is handed over here. Until the back end exists
-// nothing is produced.
-void compile_function_body(Symbol* function, List<PcodeNode*>& statements, int32_t frame, Symbol* exit_label) {
-    (void)function;
-    (void)statements;
-    (void)frame;
-    (void)exit_label;
+// The object layer's definition of a parameter copy: a data-memory variable
+// without initial data.
+void define_parameter_copy(Symbol* copy) {
+    objVariable(copy, nullptr);
+    copy->emitted = 1;
 }
-
-// The object layer's definition of a parameter copy (a data-memory variable
-// without initial data). Until the object layer exists nothing is produced.
-void define_parameter_copy(Symbol* copy) { (void)copy; }
 
 Declarator* first_declarator(const Symbol* s) {
     return s && s->declarator_list && s->declarator_list->first() ? s->declarator_list->first() : nullptr;
@@ -278,9 +274,12 @@ void end_function_definition(Symbol* function, int32_t line) {
             end->frame_size = frame;
         }
     }
-    if (function_dump) dump_statement_list(*statements);
+    if (function_dump) {
+        dump_statement_list(*statements);
+        return;
+    }
     if (get_error_count() > 0) return;
-    compile_function_body(function, *statements, frame, exit_label);
+    codegen_function(function, *statements, frame, exit_label);
 }
 
 void dump_statement_list(const List<PcodeNode*>& statements) {

@@ -2,6 +2,8 @@
 // names, and the matching of a definition with its prototype.
 #include "semantic/function.h"
 
+#include "codegen/codegen.h"
+
 #include "statement_fixture.h"
 
 using namespace semantic_test;
@@ -10,6 +12,11 @@ namespace {
 
 class Function : public SemanticTest {
 protected:
+    // A finished definition is compiled: the back end's symbols must exist.
+    void SetUp() override {
+        SemanticTest::SetUp();
+        codegen_begin();
+    }
     static Symbol parameter(const char* name, uint8_t basetype, uint8_t storage) {
         Symbol p;
         set_name(p.name, name);

@@ -1,0 +1,650 @@
+// The object layer (see objlayer.h).
+//
+// State is one `ObjectLayer` record behind a unique_ptr, so "not started"
+// is simply a null layer. Symbol-table entries and strings go straight into
+// the `Coff` being built (its vectors keep the order of the calls); sections
+// are kept as records of their own with an address counter and are copied
+// into the `Coff` when the file is finished.
+//
+// Scope levels map the address of a Symbol, SueDef or typedef Symbol to the
+// index of its entry; the file level lives for the whole run, a function and
+// each of its blocks push one more. A relocation whose symbol is in no level
+// is a forward reference: it is remembered in the symbol's pending list (by
+// section and position, since relocations live in growing vectors) and
+// patched when the symbol's entry is made. `references_` keeps the order in
+// which symbols first became pending, which is the order of the external
+// entries at the end; a symbol resolved and later referenced again from
+// outside its level becomes pending anew at the end of that order.
+#include "object/objlayer.h"
+
+#include <algorithm>
+#include <memory>
+#include <new>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "host/host.h"
+#include "object/coff.h"
+#include "semantic/size.h"
+#include "semantic/types.h"
+#include "support/cerror.h"
+
+namespace {
+
+struct SectionKindInfo {
+    uint32_t flag;
+    const char* prefix;
+};
+constexpr SectionKindInfo section_kinds[] = {
+    {0, ""},
+    {STYP_TEXT, ".code_"},
+    {STYP_DATA, ".idata_"},
+    {STYP_BSS, ".udata_"},
+    {STYP_DATA_ROM, ".romdata_"},
+};
+
+struct Section {
+    std::string name;
+    int kind = CODE_SECTION;
+    uint32_t ctr = 0;  // address of the next item: words (code, rom data) or bytes
+    CoffSectionHeader header;
+    std::vector<CoffReloc> relocs;
+    std::vector<CoffLineno> linenos;
+    std::vector<uint16_t> words;  // code
+    std::vector<uint8_t> bytes;   // the other kinds
+
+    bool shared() const { return (header.s_flags & STYP_SHARED) != 0; }
+    bool overlay() const { return (header.s_flags & STYP_OVERLAY) != 0; }
+    // Raw-data elements held so far: words in code, bytes otherwise.
+    uint32_t elements() const { return static_cast<uint32_t>(kind == CODE_SECTION ? words.size() : bytes.size()); }
+};
+
+using EntryMap = std::unordered_map<const void*, uint32_t>;
+
+struct ScopeLevel {
+    EntryMap symbols;   // variables, functions, labels
+    EntryMap tags;      // structure, union and enumeration tags
+    EntryMap typedefs;
+};
+
+// A relocation that still lacks its symbol index.
+struct PendingReloc {
+    size_t section;
+    size_t reloc;
+};
+struct PendingSymbol {
+    size_t order;  // position in references_ of its live entry
+    std::vector<PendingReloc> relocs;
+};
+
+struct ObjectLayer {
+    std::unique_ptr<Coff, void (*)(Coff*)> coff{nullptr, coffFree};
+    std::string base_name;  // the object file's name after its directory
+    uint8_t core_kind = QX_CORE_KIND;
+    ProcessorId processor = default_processor_id;
+
+    std::vector<Section> sections;
+    size_t current[5] = {0, 0, 0, 0, 0};  // per kind: index in `sections`
+
+    std::vector<uint32_t> file_stack;  // index of each open file's ".file" entry
+    std::vector<ScopeLevel> scopes;
+
+    std::vector<Symbol*> references;  // in order of first pending reference
+    std::unordered_map<const Symbol*, PendingSymbol> pending;
+
+    std::vector<uint32_t> pending_aux;  // ".bf"/".bb" auxiliary entries to finish
+    bool inside_function = false;
+    Symbol* function = nullptr;
+    uint32_t function_index = 0;
+    int block_depth = 0;
+};
+
+std::unique_ptr<ObjectLayer> layer;
+
+uint32_t next_index() { return static_cast<uint32_t>(layer->coff->symbols.size()); }
+
+CoffEntry& entry_at(uint32_t index) { return layer->coff->symbols[index]; }
+
+// ---- Symbol entries ------------------------------------------------------------
+
+uint8_t coff_class(const Symbol* s) {
+    if (s->basetype == LABEL_TYPE) return C_LABEL;
+    switch (s->storage_class) {
+    case AUTO_CLASS: return C_AUTO;
+    case TYPEDEF_CLASS: return C_TPDEF;
+    case REGISTER_CLASS: return C_REG;
+    case EXTERN_CLASS: return C_EXT;
+    case STATIC_CLASS: return C_STAT;
+    default: return C_NULL;
+    }
+}
+
+uint16_t coff_base_type(const Symbol* s) {
+    if (s->SUE_def) {
+        switch (s->SUE_def->type) {
+        case SUE_ENUM_TYPE: return T_ENUM;
+        case SUE_UNION_TYPE: return T_UNION;
+        default: return T_STRUCT;
+        }
+    }
+    switch (s->basetype) {
+    case CHAR_TYPE: return T_CHAR;
+    case UNSIGNED_CHAR_TYPE: return T_UCHAR;
+    case INT_TYPE: return T_INT;
+    case SHORT_TYPE: return T_SHORT;
+    case UNSIGNED_TYPE: return T_UINT;
+    case UNSIGNED_SHORT_TYPE: return T_USHORT;
+    case LONG_TYPE: return T_LONG;
+    case UNSIGNED_LONG_TYPE: return T_ULONG;
+    case FLOAT_TYPE: return T_FLOAT;
+    case DOUBLE_TYPE: return T_DOUBLE;
+    default: return T_NULL;
+    }
+}
+
+// The base type with one derived-type pair per declarator, from bits 5..4
+// upwards; declarators beyond the six pairs the field holds are not shown.
+uint16_t coff_type(const Symbol* s) {
+    uint16_t type = coff_base_type(s);
+    if (!s->declarator_list) return type;
+    int pair = 0;
+    for (const Declarator& d : *s->declarator_list) {
+        if (pair == COFF_DERIVED_PAIRS) break;
+        uint16_t derived = d.type == POINTER_DECLARATOR    ? DT_PTR
+                           : d.type == FUNCTION_DECLARATOR ? DT_FCN
+                                                           : DT_ARY;
+        type = static_cast<uint16_t>(type | derived << (4 + 2 * pair));
+        ++pair;
+    }
+    return type;
+}
+
+// Appends an entry; `with_aux` appends its (zero) auxiliary entry too.
+uint32_t add_entry(std::string_view name, uint32_t value, int16_t section, uint16_t type, uint8_t sclass,
+                   bool with_aux) {
+    Coff& coff = *layer->coff;
+    uint32_t index = next_index();
+    CoffEntry e;
+    coffSetSymbolName(coff, e.sym, std::string(name));
+    e.sym.n_value = value;
+    e.sym.n_scnum = section;
+    e.sym.n_type = type;
+    e.sym.n_sclass = sclass;
+    e.sym.n_numaux = with_aux ? 1 : 0;
+    coff.symbols.push_back(e);
+    if (with_aux) coff.symbols.emplace_back().is_aux = true;
+    return index;
+}
+
+CoffAux& aux_of(uint32_t index) { return entry_at(index + 1).aux; }
+
+// Looks a key up in the levels, innermost first.
+std::optional<uint32_t> find_in(const void* key, EntryMap ScopeLevel::*table) {
+    for (auto level = layer->scopes.rbegin(); level != layer->scopes.rend(); ++level) {
+        const EntryMap& map = (*level).*table;
+        auto it = map.find(key);
+        if (it != map.end()) return it->second;
+    }
+    return std::nullopt;
+}
+
+void record(const void* key, uint32_t index, EntryMap ScopeLevel::*table) {
+    (layer->scopes.back().*table)[key] = index;
+}
+
+// The symbol's entry now exists at `index`: its pending relocations get it.
+void patch_references(const Symbol* s, uint32_t index) {
+    auto it = layer->pending.find(s);
+    if (it == layer->pending.end()) return;
+    for (const PendingReloc& p : it->second.relocs) layer->sections[p.section].relocs[p.reloc].r_symndx = index;
+    layer->pending.erase(it);
+}
+
+// ---- Sections --------------------------------------------------------------------
+
+Section& current_section(int kind) { return layer->sections[layer->current[kind]]; }
+
+int16_t section_number(const Section& s) {
+    return static_cast<int16_t>(&s - layer->sections.data() + 1);
+}
+
+std::string default_section_name(int kind) {
+    QRN_CHECK(kind >= CODE_SECTION && kind <= ROMDATA_SECTION, "objlayer");
+    return std::string(section_kinds[kind].prefix) + layer->base_name;
+}
+
+size_t create_section(const std::string& name, int kind, bool shared, bool overlay, bool has_address,
+                      uint32_t address) {
+    Section s;
+    s.name = name;
+    s.kind = kind;
+    coffSetSectionName(*layer->coff, s.header, name);
+    s.header.s_flags = section_kinds[kind].flag | (has_address ? STYP_ABS : 0) | (shared ? STYP_SHARED : 0) |
+                       (overlay ? STYP_OVERLAY : 0);
+    if (has_address) {
+        s.header.s_paddr = address;
+        s.ctr = address;
+    }
+    layer->sections.push_back(std::move(s));
+    return layer->sections.size() - 1;
+}
+
+std::optional<size_t> find_section(const std::string& name) {
+    for (size_t i = 0; i < layer->sections.size(); ++i)
+        if (layer->sections[i].name == name) return i;
+    return std::nullopt;
+}
+
+void add_relocation(Section& section, Symbol* s, int32_t offset, int32_t kind) {
+    CoffReloc r;
+    r.r_vaddr = section.elements() * (section.kind == CODE_SECTION ? 2 : 1);
+    r.r_offset = static_cast<int16_t>(offset & 0xFFFF);
+    r.r_type = static_cast<uint16_t>(kind);
+    std::optional<uint32_t> index = find_in(s, &ScopeLevel::symbols);
+    if (index) r.r_symndx = *index;
+    section.relocs.push_back(r);
+    if (index) return;
+    auto [it, fresh] = layer->pending.try_emplace(s);
+    if (fresh) {
+        it->second.order = layer->references.size();
+        layer->references.push_back(s);
+    }
+    it->second.relocs.push_back(PendingReloc{static_cast<size_t>(section_number(section) - 1), section.relocs.size() - 1});
+}
+
+// ".ef" / ".eb": closes the innermost pending ".bf" / ".bb".
+void close_function_or_block(uint8_t sclass, const char* name) {
+    Section& code = current_section(CODE_SECTION);
+    uint32_t index = add_entry(name, code.ctr, section_number(code), T_NULL, sclass, true);
+    aux_of(index).set_u16(AUX_X_LNNO, code.linenos.empty() ? 0 : code.linenos.back().l_lnno);
+    if (!layer->pending_aux.empty()) {
+        entry_at(layer->pending_aux.back()).aux.set_u32(AUX_X_ENDNDX, next_index());
+        layer->pending_aux.pop_back();
+    }
+    if (layer->scopes.size() > 1) layer->scopes.pop_back();
+}
+
+// ".bf" / ".bb": opens a pending auxiliary entry and a scope level.
+void open_function_or_block(uint8_t sclass, const char* name) {
+    Section& code = current_section(CODE_SECTION);
+    uint32_t index = add_entry(name, code.ctr, section_number(code), T_NULL, sclass, true);
+    layer->pending_aux.push_back(index + 1);
+}
+
+}  // namespace
+
+// ---- Start and end -------------------------------------------------------------------
+
+int objInit(const std::string& object_path, uint8_t core_kind, ProcessorId id) {
+    layer = std::make_unique<ObjectLayer>();
+    layer->coff.reset(coffNew());
+    if (!layer->coff) {
+        layer.reset();
+        return 0;
+    }
+    layer->coff->file_name = object_path;
+    layer->base_name = host::file_part(object_path);
+    layer->core_kind = core_kind;
+    layer->processor = id;
+    layer->coff->opt_header.proc_type = procCoffType(id);
+    layer->scopes.emplace_back();
+    for (int kind = CODE_SECTION; kind <= ROMDATA_SECTION; ++kind)
+        layer->current[kind] = create_section(default_section_name(kind), kind, false, false, false, 0);
+    return 1;
+}
+
+bool objActive() { return layer != nullptr; }
+
+bool objFinish() {
+    if (!layer) return false;
+    Coff& coff = *layer->coff;
+
+    // References never defined become external entries, in the order in
+    // which they were first left pending.
+    for (size_t i = 0; i < layer->references.size(); ++i) {
+        Symbol* s = layer->references[i];
+        auto it = layer->pending.find(s);
+        if (it == layer->pending.end() || it->second.order != i) continue;
+        if (s->storage_class != EXTERN_CLASS) report_message(151, s->name);
+        uint32_t index = add_entry(name_of(s->name), 0, N_UNDEF, coff_type(s), coff_class(s), false);
+        patch_references(s, index);
+    }
+
+    coff.sections.clear();
+    coff.sections.reserve(layer->sections.size());
+    for (Section& s : layer->sections) {
+        CoffSection& out = coff.sections.emplace_back();
+        out.header = s.header;
+        out.relocs = std::move(s.relocs);
+        out.linenos = std::move(s.linenos);
+        switch (s.kind) {
+        case UDATA_SECTION:
+            out.header.s_size = s.ctr - s.header.s_paddr;
+            break;
+        case CODE_SECTION:
+            out.raw.reserve(s.words.size() * 2);
+            for (uint16_t w : s.words) coffAppendWord(out, w);
+            out.header.s_size = static_cast<uint32_t>(out.raw.size());
+            break;
+        default:
+            out.raw = std::move(s.bytes);
+            out.header.s_size = static_cast<uint32_t>(out.raw.size());
+            break;
+        }
+    }
+    coffLayout(coff);
+    return coffWrite(coff) == 1;
+}
+
+void objFree() { layer.reset(); }
+
+// ---- Source files and listing control -------------------------------------------------
+
+void objFile(const std::string& path, int32_t line) {
+    if (!layer) return;
+    uint32_t index = add_entry(".file", 0, N_DEBUG, T_NULL, C_FILE, true);
+    aux_of(index).set_u32(AUX_X_OFFSET, coffAddString(*layer->coff, path));
+    aux_of(index).set_u32(AUX_X_INCLINE, static_cast<uint16_t>(line));
+    layer->file_stack.push_back(index);
+}
+
+void objEndOfFile() {
+    if (!layer || layer->file_stack.empty()) return;
+    layer->file_stack.pop_back();
+    add_entry(".eof", 0, N_DEBUG, T_NULL, C_EOF, false);
+}
+
+int objOpenFileCount() { return layer ? static_cast<int>(layer->file_stack.size()) : 0; }
+
+void objListing(bool on, int32_t line) {
+    if (!layer) return;
+    add_entry(on ? ".list" : ".nolist", static_cast<uint16_t>(line), N_DEBUG, T_NULL, C_LIST, false);
+}
+
+// ---- Sections --------------------------------------------------------------------------
+
+int objSection(const char* name, int kind, bool shared, bool overlay, bool has_address, uint32_t address,
+               int& message) {
+    message = 0;
+    if (!layer) return 1;
+    if (layer->inside_function) {
+        message = 1082;
+        return 0;
+    }
+    QRN_CHECK(kind >= CODE_SECTION && kind <= ROMDATA_SECTION, "objlayer");
+    std::string wanted = name && *name ? std::string(name) : default_section_name(kind);
+    std::optional<size_t> found = find_section(wanted);
+    bool existed = found.has_value();
+    size_t index = existed ? *found : create_section(wanted, kind, shared, overlay, has_address, address);
+    const Section& s = layer->sections[index];
+    if (s.kind != kind) message = 1085;
+    else if (s.shared() != shared) message = 1084;
+    else if (s.overlay() != overlay) message = 1083;
+    else if (existed && has_address) message = 1081;
+    if (message != 0) return 0;
+    layer->current[kind] = index;
+    return 1;
+}
+
+// ---- Functions --------------------------------------------------------------------------
+
+bool objInsideFunction() { return layer && layer->inside_function; }
+
+void objFunctionBegin(Symbol* f) {
+    if (!layer || layer->inside_function) return;
+    layer->inside_function = true;
+    layer->function = f;
+    layer->function_index = next_index();
+    if (find_in(f, &ScopeLevel::symbols)) report_message(153, f->name);
+    patch_references(f, layer->function_index);
+    record(f, layer->function_index, &ScopeLevel::symbols);
+    layer->scopes.emplace_back();
+
+    Section& code = current_section(CODE_SECTION);
+    add_entry(name_of(f->name), code.ctr, section_number(code), coff_type(f), coff_class(f), true);
+    open_function_or_block(C_FCN, ".bf");
+
+    const Declarator* d = f->declarator_list ? f->declarator_list->first() : nullptr;
+    if (!d || d->type != FUNCTION_DECLARATOR || !d->arguments) return;
+    for (Symbol& p : *d->arguments) {
+        // A parameter's tag is described before the parameter that uses it.
+        if (p.SUE_def) objSUEdef(p.SUE_def);
+        if (p.typedef_def) objTypedef(p.typedef_def);
+        uint32_t index = add_entry(name_of(p.name), static_cast<uint32_t>(p.offset), N_ABS, coff_type(&p), C_ARG,
+                                   false);
+        addAuxArrOrVar(&p, index);
+    }
+}
+
+void objFunctionEnd() {
+    if (!layer || !layer->inside_function) return;
+    layer->inside_function = false;
+    close_function_or_block(C_FCN, ".ef");
+    layer->function = nullptr;
+    layer->block_depth = 0;
+}
+
+void objBlockBegin() {
+    if (!layer || !layer->inside_function) return;
+    ++layer->block_depth;
+    open_function_or_block(C_BLOCK, ".bb");
+    layer->scopes.emplace_back();
+}
+
+void objBlockEnd() {
+    if (!layer || !layer->inside_function || layer->block_depth <= 0) return;
+    --layer->block_depth;
+    close_function_or_block(C_BLOCK, ".eb");
+}
+
+void objLabel(Symbol* label) {
+    if (!layer || !layer->inside_function) return;
+    if (find_in(label, &ScopeLevel::symbols)) report_message(150, label->name);
+    QRN_CHECK(layer->scopes.size() >= 2, "prevprev");
+    Section& code = current_section(CODE_SECTION);
+    uint32_t index = add_entry(name_of(label->name), code.ctr, section_number(code), coff_type(label),
+                               coff_class(label), false);
+    layer->scopes[1].symbols[label] = index;
+    patch_references(label, index);
+}
+
+int objInstruction(const MachineInstruction& e) {
+    if (!layer || !layer->inside_function) return 0;
+    Section& code = current_section(CODE_SECTION);
+
+    // Line-number entry. Without an open source file there is nothing to
+    // refer it to; the word itself is still produced.
+    if (e.lineno != 0 && !layer->file_stack.empty()) {
+        uint16_t line = static_cast<uint16_t>(e.lineno);
+        code.linenos.push_back(CoffLineno{layer->file_stack.back(), line, code.ctr, 1, layer->function_index});
+        for (uint32_t aux : layer->pending_aux)
+            if (entry_at(aux).aux.u16(AUX_X_LNNO) == 0) entry_at(aux).aux.set_u16(AUX_X_LNNO, line);
+    }
+
+    // A symbolic operand without a symbol is a position in this function.
+    auto operand_symbol = [](const Operand& op) {
+        return op.data.variable.symbol ? op.data.variable.symbol : layer->function;
+    };
+    if (e.opcode == OP_BANKSEL) {
+        const Operand& op = e.operand[0];
+        if (op.type == VARIABLE_OPERAND)
+            add_relocation(code, operand_symbol(op), op.data.variable.offset, RELOCT_BANKSEL);
+    } else {
+        for (const Operand& op : e.operand)
+            if (op.type == VARIABLE_OPERAND)
+                add_relocation(code, operand_symbol(op), op.data.variable.offset, op.data.variable.reloc);
+    }
+    code.words.push_back(mgEncodeInstruction(e, layer->core_kind));
+    ++code.ctr;
+    return 1;
+}
+
+void objWalkInstructionList(InstructionList& list) {
+    if (!layer) return;
+    for (MachineInstruction& e : list) {
+        switch (e.kind) {
+        case INSTRUCTION_ENTRY: objInstruction(e); break;
+        case LABEL_ENTRY:
+            if (e.symbol && name_of(e.symbol->name).substr(0, 7) != "##label") objLabel(e.symbol);
+            break;
+        case FUNCTION_BEGIN_ENTRY: objFunctionBegin(e.symbol); break;
+        case FUNCTION_END_ENTRY: objFunctionEnd(); break;
+        case BLOCK_BEGIN_ENTRY: objBlockBegin(); break;
+        case BLOCK_END_ENTRY: objBlockEnd(); break;
+        case VARIABLE_ENTRY:
+            if (e.symbol && !e.symbol->has_param_copy && !e.symbol->declared_only) {
+                objVariable(e.symbol, e.symbol->init_data.get());
+                e.symbol->emitted = 1;
+            }
+            break;
+        default: break;
+        }
+    }
+}
+
+// ---- Data and types ----------------------------------------------------------------------
+
+void objVariable(Symbol* v, const List<InitItem>* data) {
+    if (!layer) return;
+    if (v->SUE_def) objSUEdef(v->SUE_def);
+    if (v->typedef_def) objTypedef(v->typedef_def);
+
+    bool automatic = v->storage_class == AUTO_CLASS;
+    Section* section = nullptr;
+    if (!automatic) {
+        int kind = get_symbol_location(v) == ROM_LOCATION ? ROMDATA_SECTION : data ? IDATA_SECTION : UDATA_SECTION;
+        section = &current_section(kind);
+    }
+    uint32_t size = static_cast<uint16_t>(size_of_symbol(v));
+
+    uint32_t index = next_index();
+    if (find_in(v, &ScopeLevel::symbols)) report_message(152, v->name);
+    patch_references(v, index);
+    record(v, index, &ScopeLevel::symbols);
+    if (automatic) {
+        add_entry(name_of(v->name), static_cast<uint32_t>(v->offset), N_ABS, coff_type(v), coff_class(v), false);
+        addAuxArrOrVar(v, index);
+        return;
+    }
+    add_entry(name_of(v->name), section->ctr, section_number(*section), coff_type(v), coff_class(v), false);
+    addAuxArrOrVar(v, index);
+
+    uint32_t produced = 0;
+    if (data) {
+        const InitItem* item = data->first();
+        size_t used = 0;  // bytes of a data item already taken
+        while (produced < size) {
+            if (!item) {
+                report_error_text("objlayer: insufficient initializer data for '%s'", v->name);
+                break;
+            }
+            if (item->kind == 1) {
+                add_relocation(*section, item->symbol, item->offset, item->part != 0 ? RELOCT_HIGH : RELOCT_LOW);
+                section->bytes.push_back(0);
+                ++produced;
+                item = data->next(item);
+                continue;
+            }
+            if (used < item->bytes.size()) {
+                section->bytes.push_back(item->bytes[used++]);
+                ++produced;
+            }
+            if (used >= item->bytes.size()) {
+                item = data->next(item);
+                used = 0;
+            }
+        }
+    } else if (section->kind == ROMDATA_SECTION) {
+        section->bytes.insert(section->bytes.end(), size, 0);
+        produced = size;
+    }
+
+    if (section->kind == ROMDATA_SECTION) {
+        if (size % 2 != 0) section->bytes.push_back(0);
+        section->ctr += (size + 1) / 2;
+    } else {
+        section->ctr += size;
+    }
+}
+
+void objSUEdef(SueDef* t) {
+    if (!layer || !t || find_in(t, &ScopeLevel::tags)) return;
+    uint32_t tag = next_index();
+    record(t, tag, &ScopeLevel::tags);
+    uint16_t type = t->type == SUE_ENUM_TYPE ? T_ENUM : t->type == SUE_UNION_TYPE ? T_UNION : T_STRUCT;
+    uint8_t sclass = t->type == SUE_ENUM_TYPE ? C_ENTAG : t->type == SUE_UNION_TYPE ? C_UNTAG : C_STRTAG;
+    uint16_t size = static_cast<uint16_t>(t->size);
+    add_entry(name_of(t->name), 0, N_DEBUG, type, sclass, true);
+    aux_of(tag).set_u16(AUX_X_SIZE, size);
+
+    if (t->type == SUE_ENUM_TYPE) {
+        if (t->constants)
+            for (Symbol* c : *t->constants) objSueMember(c, ENUM_MEMBER);
+    } else if (t->members) {
+        int kind = t->type == SUE_UNION_TYPE ? UNION_MEMBER : STRUCT_MEMBER;
+        for (Symbol& m : *t->members) objSueMember(&m, kind);
+    }
+    uint32_t eos = add_entry(".eos", 0, N_DEBUG, T_NULL, C_EOS, true);
+    aux_of(eos).set_u32(AUX_X_TAGNDX, tag);
+    aux_of(eos).set_u16(AUX_X_SIZE, size);
+    aux_of(tag).set_u32(AUX_X_ENDNDX, next_index());
+}
+
+void objSueMember(Symbol* m, int kind) {
+    if (!layer) return;
+    if (kind == ENUM_MEMBER) {
+        add_entry(name_of(m->name), static_cast<uint32_t>(m->value), N_ABS, T_MOE, C_MOE, false);
+        return;
+    }
+    if (m->SUE_def) objSUEdef(m->SUE_def);
+    if (m->typedef_def) objTypedef(m->typedef_def);
+    uint32_t index = add_entry(name_of(m->name), static_cast<uint32_t>(m->offset), N_ABS, coff_type(m),
+                               kind == UNION_MEMBER ? C_MOU : C_MOS, false);
+    addAuxArrOrVar(m, index);
+}
+
+void objTypedef(Symbol* d) {
+    if (!layer || !d || find_in(d, &ScopeLevel::typedefs)) return;
+    // The tag a typedef names is described before the typedef.
+    if (d->SUE_def) objSUEdef(d->SUE_def);
+    uint32_t index = next_index();
+    record(d, index, &ScopeLevel::typedefs);
+    add_entry(name_of(d->name), 0, N_DEBUG, coff_type(d), C_TPDEF, false);
+    addAuxArrOrVar(d, index);
+}
+
+void addAuxArrOrVar(Symbol* s, uint32_t index) {
+    if (!layer) return;
+    std::optional<uint32_t> tag;
+    if (s->SUE_def) {
+        tag = find_in(s->SUE_def, &ScopeLevel::tags);
+        if (!tag) report_message(154, s->name);
+    }
+    uint16_t type = entry_at(index).sym.n_type;
+    bool array = false;
+    for (int pair = 0; pair < COFF_DERIVED_PAIRS; ++pair) array = array || coffDerivedType(type, pair) == DT_ARY;
+    uint16_t base = coffBaseType(type);
+
+    if (array) {
+        CoffAux aux;
+        aux.set_u32(AUX_X_TAGNDX, tag.value_or(0));
+        // The entry has room for four dimensions; further ones are not
+        // recorded.
+        int dimension = 0;
+        for (const Declarator& d : *s->declarator_list) {
+            if (d.type != ARRAY_DECLARATOR) continue;
+            if (dimension == 4) break;
+            aux.set_u16(AUX_X_DIMEN + 2 * dimension++, static_cast<uint16_t>(d.count));
+        }
+        aux.set_u16(AUX_X_SIZE, static_cast<uint16_t>(size_of_symbol(s)));
+        entry_at(index).sym.n_numaux = 1;
+        layer->coff->symbols.push_back(CoffEntry{true, CoffSymbol{}, aux});
+    } else if (base == T_STRUCT || base == T_UNION || base == T_ENUM) {
+        CoffAux aux;
+        aux.set_u32(AUX_X_TAGNDX, tag.value_or(0));
+        aux.set_u16(AUX_X_SIZE, static_cast<uint16_t>(s->SUE_def ? s->SUE_def->size : 0));
+        entry_at(index).sym.n_numaux = 1;
+        layer->coff->symbols.push_back(CoffEntry{true, CoffSymbol{}, aux});
+    }
+}
