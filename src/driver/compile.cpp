@@ -20,6 +20,7 @@
 #include "machine/mgproc.h"
 #include "object/objlayer.h"
 #include "parser/parse.h"
+#include "parser/pragma.h"
 #include "semantic/function.h"
 #include "semantic/ilayer.h"
 #include "source/input.h"
@@ -100,6 +101,7 @@ bool compile_source(const CommandLine& line) {
         preprocessor_start(line.macros);
         create_file_scope();
         install_inline_assembler();
+        install_pragma_handlers();
         codegen_begin();
         declare_library_symbols();
         host::remove_file(names.object);

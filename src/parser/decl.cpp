@@ -12,6 +12,7 @@
 
 #include "object/objlayer.h"
 #include "parser/actions.h"
+#include "parser/pragma.h"
 #include "semantic/defaults.h"
 #include "semantic/function.h"
 #include "semantic/ilayer.h"
@@ -58,9 +59,8 @@ void fill_pointer(Declarator& p, SpecValue* qualifiers) {
 // The bank a data-memory object is placed in by the current section
 // (section pragmas): -1 while no section fixes one.
 int32_t current_section_bank(bool initialized, uint8_t& bank_type) {
-    (void)initialized;
-    bank_type = GPR_BANK;
-    return -1;
+    bank_type = initialized ? idata_bank_type() : udata_bank_type();
+    return initialized ? idata_bank() : udata_bank();
 }
 
 // [declare] for one declarator: enters it into its scope and finds the
