@@ -1,6 +1,9 @@
 // Program entry of the compiler. The few conditions that end the program at
-// once (ProgramExit) are turned into the exit status here.
+// once (ProgramExit) are turned into the exit status here, and so is memory
+// running out inside a container (the object layer's collections above
+// all): "Out of Memory." and status 255, never an abort.
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,9 @@ int main(int argc, char** argv) {
         status = run_compiler(args);
     } catch (const ProgramExit& exit) {
         status = exit.status;
+    } catch (const std::bad_alloc&) {
+        std::fputs("Out of Memory.\n", stdout);
+        status = 255;
     }
     std::fflush(stdout);
     return status;
