@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "machine/genlayer.h"
 #include "semantic/arith_library.h"
 #include "semantic/defaults.h"
 #include "semantic/size.h"
@@ -423,26 +424,7 @@ std::string new_string_name() { return generated_name("##string_%d", counters.st
 static_assert(std::size(arith_library_data) + std::size(arith_library_routines) == 72);
 
 void declare_library_symbols() {
-    Type data;
-    data.storage_class = EXTERN_CLASS;
-    data.basetype = UNSIGNED_CHAR_TYPE;
-    data.qualifier = NO_SQUAL;
-    data.location = RAM_LOCATION;
-    data.range = FAR_RANGE;
-    for (const char* name : arith_library_data) declare_symbol(name, &data, true, true);
-
-    Type routine;
-    routine.storage_class = EXTERN_CLASS;
-    routine.basetype = VOID_TYPE;
-    routine.qualifier = NO_SQUAL;
-    routine.location = RAM_LOCATION;
-    routine.range = get_ram_range_default();
-    Declarator function;
-    function.type = FUNCTION_DECLARATOR;
-    function.qualifier = NO_SQUAL;
-    function.location = ROM_LOCATION;
-    function.range = get_rom_range_default();
-    function.prototyped = 1;
-    routine.declarator_list.append(function);
-    for (const char* name : arith_library_routines) declare_symbol(name, &routine, true, true);
+    for (const char* name : arith_library_data)
+        genDeclareFixedGlobal(name, UNSIGNED_CHAR_TYPE, NO_SQUAL, FAR_RANGE, RAM_LOCATION);
+    for (const char* name : arith_library_routines) genDeclareFunction(name);
 }
