@@ -58,12 +58,35 @@ std::string shown_token_text() {
     return std::string(token_text());
 }
 
-// "list", "nolist" and "nocontext" take nothing after the word.
-bool word_alone() {
-    directive_advance();
+// The current token must end the directive; otherwise 1075.
+bool ends_directive() {
     if (at_newline()) return true;
     report_message(1075);
     return false;
+}
+
+bool at_bank_word() {
+    return directive_token() == IDENTIFIER && (token_text() == "sfr" || token_text() == "gpr");
+}
+
+// "sfr|gpr bank", the current token being the word. On success the token
+// after the constant is current; without a constant 1075 and false.
+bool read_bank(uint8_t& bank_type, int32_t& bank) {
+    bank_type = token_text() == "gpr" ? GPR_BANK : SFR_BANK;
+    directive_advance();
+    if (directive_token() != CONSTANT) {
+        report_message(1075);
+        return false;
+    }
+    bank = constant_low_byte();
+    directive_advance();
+    return true;
+}
+
+// "list", "nolist" and "nocontext" take nothing after the word.
+bool word_alone() {
+    directive_advance();
+    return ends_directive();
 }
 
 void list_pragma() {
@@ -100,11 +123,7 @@ void section_pragma(int kind) {
     if (current_function()) report_message(1107);
     directive_advance();
     if (directive_token() != IDENTIFIER) {
-        if (!at_newline()) {
-            report_message(1075);
-            return;
-        }
-        select_section(nullptr, kind, false, false, false, 0);
+        if (ends_directive()) select_section(nullptr, kind, false, false, false, 0);
         return;
     }
 
@@ -134,30 +153,18 @@ void section_pragma(int kind) {
         if (directive_token() != CONSTANT) return;
         uint32_t address = literal_value();
         directive_advance();
-        if (!at_newline()) {
-            report_message(1075);
-            return;
-        }
+        if (!ends_directive()) return;
         store_bank(kind, static_cast<int32_t>((address >> 8) & 0xF), (address & 0xFF) >= 32 ? GPR_BANK : SFR_BANK);
         select_section(name.c_str(), kind, shared, overlay, true, address);
-    } else if (t == IDENTIFIER && (token_text() == "sfr" || token_text() == "gpr")) {
+    } else if (at_bank_word()) {
         if (kind != IDATA_SECTION && kind != UDATA_SECTION) {
             report_message(1061);
             drop_rest_of_line();
             return;
         }
-        uint8_t bank_type = token_text() == "gpr" ? GPR_BANK : SFR_BANK;
-        directive_advance();
-        if (directive_token() != CONSTANT) {
-            report_message(1075);
-            return;
-        }
-        int32_t bank = constant_low_byte();
-        directive_advance();
-        if (!at_newline()) {
-            report_message(1075);
-            return;
-        }
+        uint8_t bank_type = SFR_BANK;
+        int32_t bank = -1;
+        if (!read_bank(bank_type, bank) || !ends_directive()) return;
         store_bank(kind, bank, bank_type);
         select_section(name.c_str(), kind, shared, overlay, false, 0);
     } else if (t == NEWLINE_TOKEN) {
@@ -181,16 +188,10 @@ void varlocate_pragma() {
         report_message(1075);
         return;
     }
-    std::string_view word = token_text();
-    if (word != "sfr" && word != "gpr") return;
-    uint8_t bank_type = word == "gpr" ? GPR_BANK : SFR_BANK;
-    directive_advance();
-    if (directive_token() != CONSTANT) {
-        report_message(1075);
-        return;
-    }
-    int32_t bank = constant_low_byte();
-    directive_advance();
+    if (!at_bank_word()) return;
+    uint8_t bank_type = SFR_BANK;
+    int32_t bank = -1;
+    if (!read_bank(bank_type, bank)) return;
     while (directive_token() == IDENTIFIER) {
         Symbol* s = token_text() == "_tmpvar" ? tmp_area() : yylval.symbol;
         if (s) {
@@ -204,7 +205,7 @@ void varlocate_pragma() {
         if (directive_token() != ',') break;
         directive_advance();
     }
-    if (!at_newline()) report_message(1075);
+    ends_directive();
 }
 
 struct PragmaWord {

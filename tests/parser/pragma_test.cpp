@@ -26,11 +26,7 @@ class PragmaTest : public SemanticTest {
 protected:
     void SetUp() override {
         SemanticTest::SetUp();
-        char tmpl[] = "/tmp/quarn-pragma-XXXXXX";
-        int fd = mkstemp(tmpl);
-        ASSERT_GE(fd, 0);
-        close(fd);
-        path_ = tmpl;
+        path_ = testing::TempDir() + "quarn-pragma-" + std::to_string(getpid()) + ".c";
     }
     void TearDown() override {
         preprocessor_cleanup();
