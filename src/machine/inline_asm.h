@@ -19,6 +19,13 @@
 // `call`, `goto` or `lcall` uses and nothing declares becomes a label of the
 // function, reported as unresolved at the end of the function when neither C
 // nor assembly places it.
+//
+// banksel and pagesel name a symbol and occupy one program word each, like
+// every instruction, so positions and `$` stay word counts. The object file
+// holds the word 0x0000 (a nop) with a bank-select or page-select
+// relocation for the symbol, and the linker replaces the word. A QX goto or
+// call reaches its whole 8K-word page, so an unreplaced page selection is
+// harmless; qxrun's linker makes it a nop.
 #pragma once
 
 #include <cstdint>
