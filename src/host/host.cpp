@@ -93,6 +93,11 @@ bool is_directory(const std::string& name) {
     return stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool is_regular_file(const std::string& name) {
+    struct stat st;
+    return stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 bool remove_file(const std::string& name) { return std::remove(name.c_str()) == 0; }
 
 bool same_file(const std::string& a, const std::string& b) {

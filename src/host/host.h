@@ -39,6 +39,9 @@ bool change_directory(const std::string& directory);
 
 bool file_exists(const std::string& name);  // a regular file (or anything not a directory)
 bool is_directory(const std::string& name);
+// A regular file: not a directory, device, pipe or socket, whose reading
+// ends (a device such as /dev/zero never does).
+bool is_regular_file(const std::string& name);
 bool remove_file(const std::string& name);
 // True when both names denote the same existing file.
 bool same_file(const std::string& a, const std::string& b);

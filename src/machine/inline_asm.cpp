@@ -171,7 +171,12 @@ private:
             have_token_ = true;
             symbol_ = nullptr;
             if (token_ == CONSTANT) constant_ = yylval.constant;
-            else if (token_ == IDENTIFIER) {
+            else if (token_ == ASM_BEGIN) {
+                // A block opened inside this one was read whole by a nested
+                // reader; it is no statement of this block (the loop reports
+                // it) and nobody else will own it.
+                delete std::exchange(yylval.assembly, nullptr);
+            } else if (token_ == IDENTIFIER) {
                 symbol_ = yylval.symbol;
                 name_ = last_identifier();
             }

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "semantic/assign.h"
 #include "semantic/cast.h"
@@ -68,11 +69,26 @@ PcodeNode* binary(int op, PcodeNode* a, PcodeNode* b, uint8_t basetype) {
     return n;
 }
 
-// Tree depth, counted no deeper than `cap`.
+// Tree depth, counted no deeper than `cap`. The walk keeps its own stack:
+// a chain of operators may be as deep as the source line is long.
 int depth_capped(const PcodeNode* n, int cap) {
     if (!n) return 0;
-    if (cap <= 1) return 1;
-    return 1 + std::max(depth_capped(n->kids[0], cap - 1), depth_capped(n->kids[1], cap - 1));
+    if (cap <= 1 || (!n->kids[0] && !n->kids[1])) return 1;
+    struct Pending {
+        const PcodeNode* node;
+        int depth;
+    };
+    std::vector<Pending> stack{{n, 1}};
+    int deepest = 0;
+    while (!stack.empty()) {
+        Pending p = stack.back();
+        stack.pop_back();
+        deepest = std::max(deepest, p.depth);
+        if (p.depth >= cap) return cap;
+        for (const PcodeNode* kid : p.node->kids)
+            if (kid) stack.push_back({kid, p.depth + 1});
+    }
+    return deepest;
 }
 
 // True when x's tree is less deep than y's. The walk of the deeper tree
@@ -156,12 +172,19 @@ PcodeNode* pointer_difference(PcodeNode* a, PcodeNode* b);
 // --- Names ---------------------------------------------------------------------
 
 bool has_side_effects(const PcodeNode* n) {
-    if (!n) return false;
-    int op = n->op;
-    if ((op >= I_PREINC8U && op <= I_PSTDECF) || (op >= I_MOV8 && op <= I_ICALL) ||
-        (op >= I_SETBITF && op <= I_SETBITF_RAM16) || (op >= I_LD8_RAM8 && op <= I_LD32_ROM16))
-        return true;
-    return has_side_effects(n->kids[0]) || has_side_effects(n->kids[1]);
+    std::vector<const PcodeNode*> stack;
+    if (n) stack.push_back(n);
+    while (!stack.empty()) {
+        const PcodeNode* node = stack.back();
+        stack.pop_back();
+        int op = node->op;
+        if ((op >= I_PREINC8U && op <= I_PSTDECF) || (op >= I_MOV8 && op <= I_ICALL) ||
+            (op >= I_SETBITF && op <= I_SETBITF_RAM16) || (op >= I_LD8_RAM8 && op <= I_LD32_ROM16))
+            return true;
+        for (const PcodeNode* kid : node->kids)
+            if (kid) stack.push_back(kid);
+    }
+    return false;
 }
 
 PcodeNode* identifier_node(Symbol* symbol, std::string_view name) {
@@ -707,19 +730,33 @@ bool is_other_operator(int op) {
 
 // A copy of a tree whose temporaries (I_REGn leaves) stay shared: a
 // temporary is one storage place, known by its node.
+// The copy is made top-down with an explicit stack of (source, slot).
 PcodeNode* copy_sharing_temporaries(PcodeNode* n, int32_t at) {
-    if (!n) return nullptr;
-    if (n->op >= I_REG8 && n->op <= I_REG32) return n;
-    PcodeNode* kids[2] = {copy_sharing_temporaries(n->kids[0], at), copy_sharing_temporaries(n->kids[1], at)};
-    // The node alone is copied with its kids detached for a moment.
-    PcodeNode* keep_kids[2] = {n->kids[0], n->kids[1]};
-    n->kids[0] = n->kids[1] = nullptr;
-    PcodeNode* shallow = pcode_copy_tree(n, at);
-    n->kids[0] = keep_kids[0];
-    n->kids[1] = keep_kids[1];
-    shallow->kids[0] = kids[0];
-    shallow->kids[1] = kids[1];
-    return shallow;
+    PcodeNode* root = nullptr;
+    struct Pending {
+        PcodeNode* from;
+        PcodeNode** into;
+    };
+    std::vector<Pending> stack;
+    if (n) stack.push_back({n, &root});
+    while (!stack.empty()) {
+        Pending p = stack.back();
+        stack.pop_back();
+        if (p.from->op >= I_REG8 && p.from->op <= I_REG32) {
+            *p.into = p.from;
+            continue;
+        }
+        // The node alone is copied with its kids detached for a moment.
+        PcodeNode* keep_kids[2] = {p.from->kids[0], p.from->kids[1]};
+        p.from->kids[0] = p.from->kids[1] = nullptr;
+        PcodeNode* shallow = pcode_copy_tree(p.from, at);
+        p.from->kids[0] = keep_kids[0];
+        p.from->kids[1] = keep_kids[1];
+        *p.into = shallow;
+        for (int k = 0; k < 2; ++k)
+            if (keep_kids[k]) stack.push_back({keep_kids[k], &shallow->kids[k]});
+    }
+    return root;
 }
 
 // The object designated by `a` with its address evaluated once into a

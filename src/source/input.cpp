@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "host/host.h"
 #include "source/include_search.h"
 #include "source/macro.h"
 #include "source/position.h"
@@ -67,7 +68,9 @@ void sync_cursor() {
 
 void save_cursor() { current_file.position = static_cast<std::size_t>(file_cursor - current_file.bytes.data()); }
 
+// Only regular files are read: a device or a pipe may never end.
 bool load_file(const std::string& name, FileText& out) {
+    if (!host::is_regular_file(name)) return false;
     std::FILE* f = std::fopen(name.c_str(), "rb");
     if (!f) return false;
     std::vector<char> raw;
