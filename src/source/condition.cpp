@@ -19,22 +19,43 @@ namespace {
 
 int lookahead = -1;
 
+// Parentheses and unary operators nested deeper than this make the
+// expression invalid (each level is a dozen nested calls).
+constexpr int max_nesting = 200;
+
 struct ConditionReader {
     bool report_invalid;
     bool invalid = false;
+    int depth = 0;
+    bool too_deep = false;
 
     void fail() {
         if (!invalid && report_invalid) report_message(1013);
         invalid = true;
     }
 
+    // True (with the expression invalid and the rest of its line dropped)
+    // when one more level of nesting would be too deep.
+    bool nesting_exhausted() {
+        if (depth < max_nesting) return false;
+        if (!too_deep) {
+            fail();
+            too_deep = true;
+            for (int t = directive_token(); t != NEWLINE_TOKEN && t > 0; t = directive_token()) directive_advance();
+        }
+        return true;
+    }
+
     ConstValue primary() {
         int t = directive_token();
         if (t == '(') {
+            if (nesting_exhausted()) return make_constant(UNSIGNED_CHAR_TYPE, 0);
             directive_advance();
+            ++depth;
             ConstValue v = logical_or();
+            --depth;
             if (directive_token() == ')') directive_advance();
-            else report_message(1014);
+            else if (!too_deep) report_message(1014);
             return v;
         }
         if (t == DEFINED) {
@@ -72,8 +93,11 @@ struct ConditionReader {
     ConstValue unary() {
         int t = directive_token();
         if (t == '+' || t == '-' || t == '~' || t == '!') {
+            if (nesting_exhausted()) return make_constant(UNSIGNED_CHAR_TYPE, 0);
             directive_advance();
+            ++depth;
             ConstValue v = unary();
+            --depth;
             if (t == '~' && !const_is_integral(v)) fail();
             else if (!invalid) const_unary_expr(v, t);
             return v;

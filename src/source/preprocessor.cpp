@@ -41,6 +41,25 @@ struct ConditionalFrame {
 MacroTable macro_table;
 std::vector<ConditionalFrame> conditional_stack;
 
+// Arguments are read with macro expansion, so an invocation in an argument
+// is expanded while the outer one is still collecting: each level is a few
+// nested calls. Deeper nesting than this is refused (reported once for the
+// outermost invocation) and the name stays an identifier.
+constexpr int max_argument_nesting = 200;
+int argument_nesting = 0;
+bool argument_nesting_reported = false;
+
+// Counts one invocation whose arguments are being collected.
+class ArgumentNesting {
+public:
+    ArgumentNesting() { ++argument_nesting; }
+    ~ArgumentNesting() {
+        if (--argument_nesting == 0) argument_nesting_reported = false;
+    }
+    ArgumentNesting(const ArgumentNesting&) = delete;
+    ArgumentNesting& operator=(const ArgumentNesting&) = delete;
+};
+
 std::string_view macro_key(std::string_view name) { return name.substr(0, macro_name_limit); }
 
 const std::shared_ptr<const MacroBody>* find_macro(std::string_view name) {
@@ -300,6 +319,13 @@ MacroAction expand_macro(const std::string& name, std::shared_ptr<const MacroBod
         push_macro_source(name, std::move(body), {}, take_lookahead());
         return MacroAction::EXPANDED;
     }
+    if (argument_nesting >= max_argument_nesting) {
+        if (!argument_nesting_reported)
+            report_error_text("macro invocations nested more than %d deep in arguments", max_argument_nesting);
+        argument_nesting_reported = true;
+        return MacroAction::NONE;
+    }
+    ArgumentNesting nesting;
     int32_t line = current_line();
     int t = next_token();
     if (t < 0) return MacroAction::UNFINISHED;
