@@ -4,7 +4,7 @@ SANITIZE ?= OFF
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS = -DQUARN_SANITIZE=$(SANITIZE)
 
-.PHONY: all build deps configure test demo bench clean
+.PHONY: all build deps configure test demo bench fuzz fuzz-merge clean
 
 all: build
 
@@ -25,6 +25,15 @@ demo: build
 
 bench: build
 	@sh bench/run $(BUILD)
+
+# Fuzzing with libFuzzer (clang) in its own build folder, for FUZZ_SECONDS.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+fuzz:
+	@sh tools/fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+fuzz-merge:
+	@sh tools/fuzz $(FUZZ_BUILD) merge
 
 clean:
 	rm -rf $(BUILD)
