@@ -120,7 +120,7 @@ int read_file_char() {
     if (c == '\\') {
         if (file_cursor < file_limit && *file_cursor == '\n') {
             ++file_cursor;
-            set_current_line(current_line() + 1);
+            advance_current_line(1);
             if (file_cursor >= file_limit) return -1;
             return static_cast<unsigned char>(*file_cursor++);
         }

@@ -17,4 +17,10 @@ void set_current_line(int32_t line) {
     if (line_listener) line_listener();
 }
 
+void advance_current_line(int32_t lines) {
+    // A line directive may have set the largest line number: counting on
+    // from there wraps like a 32-bit counter instead of overflowing.
+    set_current_line(static_cast<int32_t>(static_cast<uint32_t>(line_number) + static_cast<uint32_t>(lines)));
+}
+
 void set_line_listener(LineListener listener) { line_listener = listener; }

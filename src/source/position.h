@@ -13,6 +13,8 @@ const std::string& current_file_name();
 int32_t current_line();
 void set_current_file_name(std::string name);
 void set_current_line(int32_t line);
+// Moves the current line on by `lines` (wrapping at the 32-bit limit).
+void advance_current_line(int32_t lines);
 
 // An observer told after every change of the current line (the -E output
 // uses it to end its lines before diagnostics of the next line appear).

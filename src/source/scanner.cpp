@@ -106,7 +106,7 @@ inline int peek(int i) {
 }
 
 void add_lines(int32_t n) {
-    if (n) set_current_line(current_line() + n);
+    if (n) advance_current_line(n);
 }
 
 void drop_token() {
