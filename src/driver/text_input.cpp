@@ -4,7 +4,10 @@
 // from one compilation to the next that the driver does not set up itself is
 // the diagnostics' counts and suppression set, which are cleared here before
 // each run. A ProgramExit (the conditions that end the program at once) is
-// turned into its status as main does.
+// turned into its status as main does; since the process lives on, what the
+// end of the process would have released (the open files, the scopes, the
+// object layer, the pcode nodes) is released here, so the next compilation
+// starts as a new process would.
 #include "driver/text_input.h"
 
 #include <cstdio>
@@ -12,6 +15,10 @@
 
 #include "driver/compile.h"
 #include "host/host.h"
+#include "object/objlayer.h"
+#include "semantic/ilayer.h"
+#include "semantic/pcode.h"
+#include "source/input.h"
 #include "support/cerror.h"
 
 namespace {
@@ -36,6 +43,12 @@ int compile_text(const uint8_t* data, std::size_t size) {
         status = run_compiler({"-q", input_name});
     } catch (const ProgramExit& exit) {
         status = exit.status;
+        set_source_file_hooks(nullptr, nullptr);
+        objFree();
+        close_input_sources();
+        release_scopes();
+        pcode_release_all();
+        close_diagnostics(true);
     }
     std::fflush(stdout);
     return status;

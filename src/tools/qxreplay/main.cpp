@@ -6,7 +6,10 @@
 // (SIGALRM ends the program) or ends with a status of 128 or more fails the
 // replay; the compilations' console output is discarded.
 //
-//   qxreplay [-t SECONDS] PATH...
+//   qxreplay [-t SECONDS] [-s] PATH...
+//
+// -t sets the time limit of one compilation (default 60 seconds); -s prints
+// each input's exit status, to compare with separate runs of the compiler.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -52,14 +55,16 @@ bool read_bytes(const fs::path& path, std::vector<uint8_t>& bytes) {
 
 int main(int argc, char** argv) {
     unsigned seconds = 60;
+    bool show_status = false;
     std::vector<std::string> paths;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "-t" && i + 1 < argc) seconds = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
+        else if (arg == "-s") show_status = true;
         else paths.push_back(arg);
     }
     if (paths.empty()) {
-        std::fprintf(stderr, "usage: qxreplay [-t SECONDS] PATH...\n");
+        std::fprintf(stderr, "usage: qxreplay [-t SECONDS] [-s] PATH...\n");
         return 2;
     }
     std::vector<fs::path> inputs;
@@ -97,6 +102,7 @@ int main(int argc, char** argv) {
         alarm(seconds);
         int status = compile_text(bytes.data(), bytes.size());
         alarm(0);
+        if (show_status && console >= 0) dprintf(console, "%d %s\n", status, input.c_str());
         if (status < 0 || status >= 128) {
             std::fprintf(stderr, "qxreplay: %s: exit status %d\n", input.c_str(), status);
             ++failures;
