@@ -391,6 +391,7 @@ void preprocessor_cleanup() {
     macro_table.clear();
     conditional_stack.clear();
     directive_clear();
+    release_unclaimed_assembly();
     close_input_sources();
 }
 

@@ -14,7 +14,9 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
+#include "machine/genlayer.h"
 #include "source/input.h"
 #include "source/keywords.h"
 #include "source/literals.h"
@@ -244,6 +246,7 @@ int assembly_start(bool directive_form) {
     TokenValue block;
     (assembly_reader ? assembly_reader : default_assembly_reader)(block);
     s.in_asm = false;
+    release_unclaimed_assembly();
     yylval.assembly = block.assembly;
     set_override(directive_form ? "#asm" : "_asm");
     return ASM_BEGIN;
@@ -626,5 +629,8 @@ void reset_lexer() {
     s.input_finished = false;
     s.last_ident.clear();
     s.last_ident_line = 0;
+    release_unclaimed_assembly();
     yylval = TokenValue{};
 }
+
+void release_unclaimed_assembly() { delete std::exchange(yylval.assembly, nullptr); }

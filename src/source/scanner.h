@@ -37,8 +37,10 @@ struct TokenValue {
     ConstValue constant;       // CONSTANT and FLOAT_CONSTANT
     std::string string;        // STRING_LITERAL: escapes converted, NULs kept
     Symbol* symbol = nullptr;  // IDENTIFIER and TYPE_NAME: the symbol found, or null
-    // ASM_BEGIN: the block the inline assembler read (owned by the receiver);
-    // null while no inline assembler is installed.
+    // ASM_BEGIN: the block the inline assembler read (owned by the receiver,
+    // who takes it and leaves null); null while no inline assembler is
+    // installed. A block nobody takes (read where no statement can hold it,
+    // as in a macro's arguments) is released by release_unclaimed_assembly.
     List<MachineInstruction>* assembly = nullptr;
 };
 
@@ -113,3 +115,7 @@ void restore_scanner_state(ScannerState&& state);
 void reset_scanner_state();
 // Resets every lexer flag and the buffer for a new compilation.
 void reset_lexer();
+// Releases an assembly block left in yylval that no receiver took (done
+// before the next block is stored, by reset_lexer and at the end of the
+// compilation).
+void release_unclaimed_assembly();
