@@ -6,7 +6,9 @@
 // into a new one. Inserting never looks for an equal key: a second record
 // with the same key goes in front of the first and hides it until deleted.
 // Each entry keeps the address of the link that points to it, so deletion
-// unlinks in constant time. The bucket count never changes, and walks visit
+// unlinks in constant time, and the full hash of its key, so a look-up
+// compares keys only where the hashes agree (a key that matches a record
+// always hashes like it; chains of a large scope stay cheap to walk). The bucket count never changes, and walks visit
 // buckets in index order, each chain from its front; that order is visible
 // in the compiler's output, so it is part of the contract.
 //
@@ -67,6 +69,7 @@ class HashTable {
         Record record{};
         Entry* next = nullptr;
         Entry** link = nullptr;  // the pointer that points to this entry
+        uint32_t hash = 0;       // of the key stored in the record
     };
 
 public:
@@ -86,7 +89,8 @@ public:
         Entry* e = new (std::nothrow) Entry();
         if (!e) return nullptr;
         Traits::store(e->record, key);
-        Entry** head = &buckets_[bucket_of(key)];
+        e->hash = Traits::hash(key);
+        Entry** head = &buckets_[e->hash % buckets_.size()];
         e->next = *head;
         if (e->next) e->next->link = &e->next;
         e->link = head;
@@ -96,15 +100,17 @@ public:
     }
 
     Record* find(const Key& key) const {
-        for (Entry* e = buckets_[bucket_of(key)]; e; e = e->next)
-            if (Traits::matches(key, e->record)) return &e->record;
+        const uint32_t h = Traits::hash(key);
+        for (Entry* e = buckets_[h % buckets_.size()]; e; e = e->next)
+            if (e->hash == h && Traits::matches(key, e->record)) return &e->record;
         return nullptr;
     }
 
     // Deletes the record find() would return: 0, or -1 when there is none.
     int erase(const Key& key) {
-        for (Entry* e = buckets_[bucket_of(key)]; e; e = e->next) {
-            if (!Traits::matches(key, e->record)) continue;
+        const uint32_t h = Traits::hash(key);
+        for (Entry* e = buckets_[h % buckets_.size()]; e; e = e->next) {
+            if (e->hash != h || !Traits::matches(key, e->record)) continue;
             *e->link = e->next;
             if (e->next) e->next->link = e->link;
             delete e;
@@ -144,8 +150,6 @@ public:
     }
 
 private:
-    std::size_t bucket_of(const Key& key) const { return Traits::hash(key) % buckets_.size(); }
-
     std::vector<Entry*> buckets_;
     std::size_t records_ = 0;
 };
