@@ -1,4 +1,4 @@
-// HashTable: a chained hash table with a fixed bucket count.
+// HashTable: a chained hash table.
 //
 // Records live inline in entries that the table allocates; a record starts
 // with its key, and records never move until deleted. A Traits class says
@@ -8,9 +8,14 @@
 // Each entry keeps the address of the link that points to it, so deletion
 // unlinks in constant time, and the full hash of its key, so a look-up
 // compares keys only where the hashes agree (a key that matches a record
-// always hashes like it; chains of a large scope stay cheap to walk). The bucket count never changes, and walks visit
-// buckets in index order, each chain from its front; that order is visible
-// in the compiler's output, so it is part of the contract.
+// always hashes like it).
+//
+// A table is made with a nominal bucket count, which fixes the order of a
+// walk: nominal buckets in index order, each chain from its front (the most
+// recent insertion first). The chains a look-up follows are kept short by
+// growing the real bucket array as records come (a multiple of the nominal
+// count, so a real bucket always belongs to one nominal bucket); a walk
+// puts the records back into the nominal order, so growth is never visible.
 //
 // The default hash is the ELF hash; string-keyed tables hash the bytes of
 // the NUL-terminated name and compare at most the key size of characters.
@@ -18,6 +23,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string_view>
@@ -70,26 +76,30 @@ class HashTable {
         Entry* next = nullptr;
         Entry** link = nullptr;  // the pointer that points to this entry
         uint32_t hash = 0;       // of the key stored in the record
+        uint64_t order = 0;      // insertion number: later records hide earlier
     };
 
 public:
     using Key = typename Traits::Key;
 
-    explicit HashTable(std::size_t buckets) : buckets_(buckets ? buckets : 1, nullptr) {}
+    explicit HashTable(std::size_t buckets)
+        : nominal_(buckets ? buckets : 1), buckets_(nominal_, nullptr) {}
     HashTable(const HashTable&) = delete;
     HashTable& operator=(const HashTable&) = delete;
     ~HashTable() { clear(); }
 
     std::size_t size() const { return records_; }
-    std::size_t bucket_count() const { return buckets_.size(); }
+    std::size_t bucket_count() const { return nominal_; }
 
     // A new record holding `key`, in front of its bucket; nullptr when memory
     // runs out (table unchanged).
     Record* insert(const Key& key) {
         Entry* e = new (std::nothrow) Entry();
         if (!e) return nullptr;
+        if (records_ >= 2 * buckets_.size()) grow();
         Traits::store(e->record, key);
         e->hash = Traits::hash(key);
+        e->order = ++insertions_;
         Entry** head = &buckets_[e->hash % buckets_.size()];
         e->next = *head;
         if (e->next) e->next->link = &e->next;
@@ -120,20 +130,15 @@ public:
         return -1;
     }
 
-    // Visits every record: buckets in index order, chains from the front.
+    // Visits every record: nominal buckets in index order, chains from the
+    // front. `f` may not insert or delete.
     template <typename F>
     void for_each(F f) {
-        for (Entry* head : buckets_)
-            for (Entry* e = head; e;) {
-                Entry* next = e->next;  // f may not delete, but keep it safe
-                f(e->record);
-                e = next;
-            }
+        for (Entry* e : walk_order()) f(e->record);
     }
     template <typename F>
     void for_each(F f) const {
-        for (Entry* head : buckets_)
-            for (const Entry* e = head; e; e = e->next) f(e->record);
+        for (const Entry* e : walk_order()) f(e->record);
     }
 
     void clear() {
@@ -150,6 +155,49 @@ public:
     }
 
 private:
+    // Four times the real buckets; each old chain is split in order, so
+    // every new chain stays ordered from the latest insertion.
+    void grow() {
+        std::vector<Entry*> bigger;
+        if (!reserve_buckets(bigger, buckets_.size() * 4)) return;  // keep the longer chains
+        std::vector<Entry**> tails(bigger.size());
+        for (std::size_t i = 0; i < bigger.size(); ++i) tails[i] = &bigger[i];
+        for (Entry* head : buckets_)
+            for (Entry* e = head; e;) {
+                Entry* next = e->next;
+                Entry**& tail = tails[e->hash % bigger.size()];
+                e->next = nullptr;
+                e->link = tail;
+                *tail = e;
+                tail = &e->next;
+                e = next;
+            }
+        buckets_.swap(bigger);
+    }
+    static bool reserve_buckets(std::vector<Entry*>& v, std::size_t n) {
+        try {
+            v.assign(n, nullptr);
+            return true;
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+    }
+
+    std::vector<Entry*> walk_order() const {
+        std::vector<Entry*> all;
+        all.reserve(records_);
+        for (Entry* head : buckets_)
+            for (Entry* e = head; e; e = e->next) all.push_back(e);
+        const std::size_t nominal = nominal_;
+        std::sort(all.begin(), all.end(), [nominal](const Entry* a, const Entry* b) {
+            std::size_t ba = a->hash % nominal, bb = b->hash % nominal;
+            return ba != bb ? ba < bb : a->order > b->order;
+        });
+        return all;
+    }
+
+    std::size_t nominal_;
     std::vector<Entry*> buckets_;
     std::size_t records_ = 0;
+    uint64_t insertions_ = 0;
 };

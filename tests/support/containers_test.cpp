@@ -178,6 +178,45 @@ TEST(HashTable, WalkVisitsBucketsInIndexOrder) {
     EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
 }
 
+TEST(HashTable, GrowingKeepsTheNominalWalkOrderAndHiding) {
+    // Far more records than buckets: the table grows behind the scenes, but
+    // finds, hiding and the walk order stay those of four fixed chains.
+    HashTable<Named, NameTraits<65>> table(4);
+    struct Put {
+        std::string key;
+        int value;
+    };
+    std::vector<Put> live;  // in insertion order
+    for (int i = 0; i < 600; ++i) {
+        std::string key = "n" + std::to_string(i % 450);  // the last 150 hide earlier ones
+        table.insert(key)->value = i;
+        live.push_back({key, i});
+    }
+    for (int i = 0; i < 450; i += 7) {
+        std::string key = "n" + std::to_string(i);
+        ASSERT_EQ(table.erase(key), 0);
+        for (auto it = live.rbegin(); it != live.rend(); ++it)  // the latest record goes
+            if (it->key == key) {
+                live.erase(std::next(it).base());
+                break;
+            }
+    }
+    EXPECT_EQ(table.size(), live.size());
+    EXPECT_EQ(table.find("n3")->value, 453);  // hides 3
+    EXPECT_EQ(table.find("n7")->value, 7);    // 457 was erased
+    EXPECT_EQ(table.find("n448"), nullptr);  // 448 = 7 * 64: its only record was erased
+    EXPECT_EQ(table.find("n449")->value, 449);
+    EXPECT_EQ(table.find("n450"), nullptr);
+
+    std::vector<int> expected;
+    for (std::size_t bucket = 0; bucket < 4; ++bucket)
+        for (auto it = live.rbegin(); it != live.rend(); ++it)
+            if (elf_hash_string(it->key) % 4 == bucket) expected.push_back(it->value);
+    std::vector<int> seen;
+    table.for_each([&](Named& r) { seen.push_back(r.value); });
+    EXPECT_EQ(seen, expected);
+}
+
 TEST(HashTable, BoundedNameCompareUsesKeySize) {
     HashTable<Named, NameTraits<4>> table(8);
     table.insert("abcd")->value = 1;
