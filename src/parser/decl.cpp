@@ -101,6 +101,7 @@ void declare(DeclState* st, DeclaratorValue* d, bool first) {
         if (s->initializer.kind == 0 && !carried_static) st->target = s;
     }
     drop(d);
+    st->node_mark = pcode_mark();
     // Code that the initializer makes outside a function goes nowhere.
     st->throwaway = begin_throwaway_context();
 }
@@ -463,6 +464,15 @@ DeclState* end_declarator(DeclState* list, InitValue* init) {
             define_object(s);
             s->emitted = 1;
         }
+        // The object's bytes are written: its initializer's trees, and any
+        // code the initializer made, are of no further use (a file of many
+        // initialized tables would otherwise hold them all to its end).
+        // Only the fact that it had an initializer is kept.
+        s->init_data.reset();
+        uint8_t had_initializer = s->initializer.kind;
+        s->initializer = Initializer{};
+        s->initializer.kind = had_initializer;
+        pcode_release_since(list->node_mark);
     }
     return list;
 }

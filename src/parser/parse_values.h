@@ -78,6 +78,7 @@ struct DeclState : ParseValue {
     Type carried;
     Symbol* target = nullptr;
     bool throwaway = false;  // a throwaway context is open for the initializer
+    uint64_t node_mark = 0;  // the pcode made before the initializer
 };
 
 // Declarators: the declared name, its declarator list and the line.

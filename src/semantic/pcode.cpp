@@ -2,8 +2,9 @@
 // freeing of shared trees and the tree dump.
 //
 // Names and arities come from the same table as the enumeration. Nodes are
-// allocated one by one and registered in a pool (a vector of pointers; each
-// node knows its slot, so taking a node out is a swap with the last slot).
+// allocated one by one and linked into the pool, a doubly linked list in
+// the order of making: taking a node out is constant time, and the nodes
+// made after a mark are the list's tail.
 // Walks over trees (copy, free, dump) use an explicit stack: a long
 // expression makes a deep tree, and the host stack must not limit it.
 #include "semantic/pcode.h"
@@ -29,28 +30,31 @@ constexpr OpcodeInfo opcode_table[] = {
 };
 static_assert(sizeof(opcode_table) / sizeof(opcode_table[0]) == I_OPCODE_ENDVAL - I_OPCODE_STARTVAL + 1);
 
-std::vector<PcodeNode*> pool;
+struct Pool {
+    PcodeNode* first = nullptr;
+    PcodeNode* last = nullptr;
+    std::size_t live = 0;
+    uint64_t made = 0;  // serial of the latest node
+};
+Pool node_pool;
 int dump_level = 0;
 
 PcodeNode* allocate_node() {
     auto* n = new (std::nothrow) PcodeNode();
     if (!n) report_message(100);
-    try {
-        pool.push_back(n);
-    } catch (const std::bad_alloc&) {
-        delete n;
-        report_message(100);
-    }
-    n->pool_index = pool.size() - 1;
+    n->pool.serial = ++node_pool.made;
+    n->pool.prev = node_pool.last;
+    (node_pool.last ? node_pool.last->pool.next : node_pool.first) = n;
+    node_pool.last = n;
+    ++node_pool.live;
     return n;
 }
 
 void free_node(PcodeNode* n) {
-    std::size_t at = n->pool_index;
-    QRN_CHECK(at < pool.size() && pool[at] == n, "pcode");
-    pool[at] = pool.back();
-    pool[at]->pool_index = at;
-    pool.pop_back();
+    QRN_CHECK(n->pool.serial != 0 && node_pool.live > 0, "pcode");
+    (n->pool.prev ? n->pool.prev->pool.next : node_pool.first) = n->pool.next;
+    (n->pool.next ? n->pool.next->pool.prev : node_pool.last) = n->pool.prev;
+    --node_pool.live;
     delete n;
 }
 
@@ -175,9 +179,9 @@ PcodeNode* pcode_copy_tree(const PcodeNode* n, int32_t line) {
         Pending p = stack.back();
         stack.pop_back();
         PcodeNode* copy = allocate_node();
-        std::size_t slot = copy->pool_index;
+        PcodeNode::PoolLink link = copy->pool;
         *copy = *p.from;  // every field, the declarator list deeply
-        copy->pool_index = slot;
+        copy->pool = link;
         copy->line = line;
         *p.into = copy;
         for (int k = 0; k < 2; ++k) {
@@ -239,10 +243,15 @@ void pcode_dump_tree(const PcodeNode* n) {
 
 int pcode_dump_level() { return dump_level; }
 
-std::size_t pcode_live_nodes() { return pool.size(); }
+std::size_t pcode_live_nodes() { return node_pool.live; }
+
+uint64_t pcode_mark() { return node_pool.made; }
+
+void pcode_release_since(uint64_t mark) {
+    while (node_pool.last && node_pool.last->pool.serial > mark) free_node(node_pool.last);
+}
 
 void pcode_release_all() {
-    for (PcodeNode* n : pool) delete n;
-    pool.clear();
+    pcode_release_since(0);
     dump_level = 0;
 }

@@ -7,9 +7,11 @@
 //
 // Nodes are plain records linked by raw pointers: a tree may share a node
 // with a chain, and trees refer to Symbols without owning them. Every node
-// made here is also entered in a process-wide pool; freeing a node (through
-// pcode_free_chain) takes it out of the pool, and pcode_release_all frees
-// whatever is left at the end of a compilation, so no path leaks a node.
+// made here is also entered in a process-wide pool, in the order made;
+// freeing a node (through pcode_free_chain) takes it out of the pool,
+// pcode_release_since frees every node made after a mark (what a finished
+// file-level declaration leaves), and pcode_release_all frees whatever is
+// left at the end of a compilation, so no path leaks a node.
 #pragma once
 
 #include <cstdint>
@@ -175,8 +177,12 @@ struct PcodeNode {
     MachineInstruction* join_label = nullptr;
     PcodeNode* next = nullptr;
 
-    // Position in the node pool (not part of the node's meaning).
-    std::size_t pool_index = 0;
+    // Place in the node pool (not part of the node's meaning).
+    struct PoolLink {
+        PcodeNode* prev = nullptr;
+        PcodeNode* next = nullptr;
+        uint64_t serial = 0;  // order of making
+    } pool;
 };
 
 PcodeNode* pcode_new(int op, PcodeNode* kid0, PcodeNode* kid1, int32_t line);
@@ -203,3 +209,7 @@ int pcode_dump_level();
 std::size_t pcode_live_nodes();
 // Frees every node still alive; the end of a compilation.
 void pcode_release_all();
+// A mark in the order of making, and the freeing of every node made after
+// it: for work whose nodes nothing refers to once it is done.
+uint64_t pcode_mark();
+void pcode_release_since(uint64_t mark);

@@ -12,10 +12,11 @@
 //
 // A table is made with a nominal bucket count, which fixes the order of a
 // walk: nominal buckets in index order, each chain from its front (the most
-// recent insertion first). The chains a look-up follows are kept short by
-// growing the real bucket array as records come (a multiple of the nominal
-// count, so a real bucket always belongs to one nominal bucket); a walk
-// puts the records back into the nominal order, so growth is never visible.
+// recent insertion first). The real bucket array is another matter: it
+// starts small (most scopes hold a handful of names, and every scope of a
+// compilation stays alive to its end) and grows by powers of two as records
+// come, so the chains a look-up follows stay short. A walk sorts the records
+// back into the nominal order, so the real layout is never visible.
 //
 // The default hash is the ELF hash; string-keyed tables hash the bytes of
 // the NUL-terminated name and compare at most the key size of characters.
@@ -83,7 +84,7 @@ public:
     using Key = typename Traits::Key;
 
     explicit HashTable(std::size_t buckets)
-        : nominal_(buckets ? buckets : 1), buckets_(nominal_, nullptr) {}
+        : nominal_(buckets ? buckets : 1), buckets_(initial_buckets, nullptr) {}
     HashTable(const HashTable&) = delete;
     HashTable& operator=(const HashTable&) = delete;
     ~HashTable() { clear(); }
@@ -100,7 +101,7 @@ public:
         Traits::store(e->record, key);
         e->hash = Traits::hash(key);
         e->order = ++insertions_;
-        Entry** head = &buckets_[e->hash % buckets_.size()];
+        Entry** head = &buckets_[slot(e->hash, shift_)];
         e->next = *head;
         if (e->next) e->next->link = &e->next;
         e->link = head;
@@ -111,7 +112,7 @@ public:
 
     Record* find(const Key& key) const {
         const uint32_t h = Traits::hash(key);
-        for (Entry* e = buckets_[h % buckets_.size()]; e; e = e->next)
+        for (Entry* e = buckets_[slot(h, shift_)]; e; e = e->next)
             if (e->hash == h && Traits::matches(key, e->record)) return &e->record;
         return nullptr;
     }
@@ -119,7 +120,7 @@ public:
     // Deletes the record find() would return: 0, or -1 when there is none.
     int erase(const Key& key) {
         const uint32_t h = Traits::hash(key);
-        for (Entry* e = buckets_[h % buckets_.size()]; e; e = e->next) {
+        for (Entry* e = buckets_[slot(h, shift_)]; e; e = e->next) {
             if (e->hash != h || !Traits::matches(key, e->record)) continue;
             *e->link = e->next;
             if (e->next) e->next->link = e->link;
@@ -158,6 +159,7 @@ private:
     // Four times the real buckets; each old chain is split in order, so
     // every new chain stays ordered from the latest insertion.
     void grow() {
+        if (shift_ <= 2) return;
         std::vector<Entry*> bigger;
         if (!reserve_buckets(bigger, buckets_.size() * 4)) return;  // keep the longer chains
         std::vector<Entry**> tails(bigger.size());
@@ -165,7 +167,7 @@ private:
         for (Entry* head : buckets_)
             for (Entry* e = head; e;) {
                 Entry* next = e->next;
-                Entry**& tail = tails[e->hash % bigger.size()];
+                Entry**& tail = tails[slot(e->hash, shift_ - 2)];
                 e->next = nullptr;
                 e->link = tail;
                 *tail = e;
@@ -173,7 +175,12 @@ private:
                 e = next;
             }
         buckets_.swap(bigger);
+        shift_ -= 2;
     }
+    // Fibonacci hashing spreads hashes whose low bits are alike (numbers
+    // hashed over their bytes end in zero bits) over the top `32 - shift`
+    // bits of the product.
+    static std::size_t slot(uint32_t hash, unsigned shift) { return (hash * 2654435769u) >> shift; }
     static bool reserve_buckets(std::vector<Entry*>& v, std::size_t n) {
         try {
             v.assign(n, nullptr);
@@ -196,8 +203,12 @@ private:
         return all;
     }
 
+    static constexpr std::size_t initial_buckets = 8;  // 2^(32 - initial_shift)
+    static constexpr unsigned initial_shift = 29;
+
     std::size_t nominal_;
     std::vector<Entry*> buckets_;
     std::size_t records_ = 0;
     uint64_t insertions_ = 0;
+    unsigned shift_ = initial_shift;  // 32 - log2(real bucket count)
 };

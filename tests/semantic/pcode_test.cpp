@@ -176,6 +176,24 @@ TEST_F(Pcode, DumpTree) {
     EXPECT_EQ(shown(), "I_RET8\n    I_NOT8\n        I_CONSTANT8\n");
 }
 
+TEST_F(Pcode, ReleaseSinceFreesOnlyLaterNodes) {
+    PcodeNode* early = pcode_new(I_NOP, nullptr, nullptr, 0);
+    uint64_t mark = pcode_mark();
+    std::size_t before = pcode_live_nodes();
+    PcodeNode* a = pcode_new(I_NOP, nullptr, nullptr, 1);
+    PcodeNode* copy = pcode_copy_tree(pcode_new(I_NOT8, a, nullptr, 1), 2);  // 3 nodes more
+    pcode_free_node(copy);  // one taken out in between
+    PcodeNode* after_free = pcode_new(I_NOP, nullptr, nullptr, 3);
+    EXPECT_EQ(pcode_live_nodes(), before + 4);
+    pcode_release_since(mark);
+    EXPECT_EQ(pcode_live_nodes(), before);
+    (void)after_free;
+    // The earlier node is still whole and the pool still works.
+    EXPECT_EQ(early->op, I_NOP);
+    EXPECT_EQ(pcode_copy_tree(early, 4)->line, 4);
+    EXPECT_EQ(pcode_live_nodes(), before + 1);
+}
+
 TEST_F(Pcode, ReleaseAllFreesEverything) {
     pcode_new(I_NOP, nullptr, nullptr, 0);
     pcode_new(I_NOP, nullptr, nullptr, 0);
