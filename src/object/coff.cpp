@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <unordered_map>
+#include <vector>
 
 #include "host/host.h"
 
@@ -186,6 +188,13 @@ void coffLayout(Coff& coff) {
 
 void fixupAuxFcns(Coff& coff) {
     const size_t count = coff.symbols.size();
+    // Per section, the first line-number entry of each function, found in
+    // one pass (a function's entry points at its first line number).
+    std::vector<std::unordered_map<uint32_t, uint32_t>> first_line(coff.sections.size());
+    for (size_t n = 0; n < coff.sections.size(); ++n) {
+        const std::vector<CoffLineno>& lines = coff.sections[n].linenos;
+        for (size_t k = 0; k < lines.size(); ++k) first_line[n].emplace(lines[k].l_fcnndx, static_cast<uint32_t>(k));
+    }
     for (size_t i = 0; i < count; ++i) {
         const CoffEntry& entry = coff.symbols[i];
         if (entry.is_aux || entry.sym.n_numaux == 0) continue;
@@ -196,12 +205,9 @@ void fixupAuxFcns(Coff& coff) {
         int scnum = entry.sym.n_scnum;
         if (scnum < 1 || static_cast<size_t>(scnum) > coff.sections.size()) continue;
         const CoffSection& section = coff.sections[scnum - 1];
-        for (size_t k = 0; k < section.linenos.size(); ++k) {
-            if (section.linenos[k].l_fcnndx == aux_index - 1) {
-                coff.symbols[aux_index].aux.set_u32(AUX_X_LNNOPTR,
-                    section.header.s_lnnoptr + COFF_LINENO_SIZE * static_cast<uint32_t>(k));
-                break;
-            }
-        }
+        const auto& firsts = first_line[scnum - 1];
+        auto at = firsts.find(static_cast<uint32_t>(aux_index - 1));
+        if (at != firsts.end())
+            coff.symbols[aux_index].aux.set_u32(AUX_X_LNNOPTR, section.header.s_lnnoptr + COFF_LINENO_SIZE * at->second);
     }
 }

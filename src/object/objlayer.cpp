@@ -311,6 +311,21 @@ bool objFinish() {
         patch_references(s, index);
     }
 
+    // A section header counts its relocations and line numbers in 16 bits;
+    // more would make a file whose counts no longer match its contents.
+    bool fits = true;
+    for (const Section& s : layer->sections) {
+        constexpr std::size_t most = 0xFFFF;
+        if (s.relocs.size() > most)
+            report_error_text("section '%s' needs %zu relocations; an object file holds at most 65535 a section",
+                              s.name.c_str(), s.relocs.size());
+        if (s.linenos.size() > most)
+            report_error_text("section '%s' needs %zu line numbers; an object file holds at most 65535 a section",
+                              s.name.c_str(), s.linenos.size());
+        fits = fits && s.relocs.size() <= most && s.linenos.size() <= most;
+    }
+    if (!fits) return false;
+
     coff.sections.clear();
     coff.sections.reserve(layer->sections.size());
     for (Section& s : layer->sections) {
