@@ -12,7 +12,8 @@
 // binary or unary operator are folded at once with the C front end's
 // constant arithmetic, so a finished expression is small: it is accepted
 // only as a constant, a symbol, a label or `$`, or one of those last three
-// plus or minus a constant. Nesting of parentheses and unary operators is
+// plus or minus a constant (a constant minus one of them is warned about and
+// rejected, since no relocation expresses it). Nesting of parentheses and unary operators is
 // bounded so that hostile input cannot exhaust the stack.
 #include "machine/inline_asm.h"
 
@@ -474,7 +475,14 @@ private:
             const int32_t c = const_value_of(nodes_[constant].constant);
             if (n.kind == ADD_NODE) store_reference(e, slot, s, c, reloc);
             else if (target == n.left) store_reference(e, slot, s, -c, reloc);
-            else report_warning_text("Not sure if we can do this one");
+            else {
+                // A constant minus an address has no relocation to express
+                // it. The warning says so; the slot stays empty, so the
+                // statement is also an error: an object holding the
+                // instruction with a zero field would silently run other code.
+                report_warning_text("Not sure if we can do this one");
+                report_message(1041);
+            }
             return;
         }
         default: break;
