@@ -260,6 +260,7 @@ TEST_F(InlineAsm, FaultyOperandsReportAndLeaveTheSlotEmpty) {
         {"foo movlw 5", {1065, 1065}, nullptr},
         {"pagesel 5", {1041}, nullptr},
         {"banksel nothere", {1041}, nullptr},
+        {"pagesel", {1041}, nullptr},  // the closing word right after it still ends the block
         {"movfp x,$", {1041}, nullptr},
         {"addwf x,$", {1055}, nullptr},
         {"tablrd 1,1,$+1", {1041}, nullptr},
