@@ -12,9 +12,10 @@
 // binary or unary operator are folded at once with the C front end's
 // constant arithmetic, so a finished expression is small: it is accepted
 // only as a constant, a symbol, a label or `$`, or one of those last three
-// plus or minus a constant (a constant minus one of them is warned about and
-// rejected, since no relocation expresses it). Nesting of parentheses and unary operators is
-// bounded so that hostile input cannot exhaust the stack.
+// plus or minus a constant (a constant minus one of them is warned about
+// and rejected, since no relocation expresses it). Nesting of parentheses
+// and unary operators is bounded so that hostile input cannot exhaust the
+// stack.
 #include "machine/inline_asm.h"
 
 #include <iterator>

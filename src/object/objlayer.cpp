@@ -314,15 +314,15 @@ bool objFinish() {
     // A section header counts its relocations and line numbers in 16 bits;
     // more would make a file whose counts no longer match its contents.
     bool fits = true;
+    auto check_count = [&fits](const Section& s, std::size_t count, const char* what) {
+        if (count <= 0xFFFF) return;
+        report_error_text("section '%s' needs %zu %s; an object file holds at most 65535 a section", s.name.c_str(),
+                          count, what);
+        fits = false;
+    };
     for (const Section& s : layer->sections) {
-        constexpr std::size_t most = 0xFFFF;
-        if (s.relocs.size() > most)
-            report_error_text("section '%s' needs %zu relocations; an object file holds at most 65535 a section",
-                              s.name.c_str(), s.relocs.size());
-        if (s.linenos.size() > most)
-            report_error_text("section '%s' needs %zu line numbers; an object file holds at most 65535 a section",
-                              s.name.c_str(), s.linenos.size());
-        fits = fits && s.relocs.size() <= most && s.linenos.size() <= most;
+        check_count(s, s.relocs.size(), "relocations");
+        check_count(s, s.linenos.size(), "line numbers");
     }
     if (!fits) return false;
 

@@ -22,9 +22,9 @@
 // the NUL-terminated name and compare at most the key size of characters.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string_view>
@@ -95,9 +95,9 @@ public:
     // A new record holding `key`, in front of its bucket; nullptr when memory
     // runs out (table unchanged).
     Record* insert(const Key& key) {
+        if (records_ >= 2 * buckets_.size()) grow();
         Entry* e = new (std::nothrow) Entry();
         if (!e) return nullptr;
-        if (records_ >= 2 * buckets_.size()) grow();
         Traits::store(e->record, key);
         e->hash = Traits::hash(key);
         e->order = ++insertions_;
@@ -157,12 +157,18 @@ public:
 
 private:
     // Four times the real buckets; each old chain is split in order, so
-    // every new chain stays ordered from the latest insertion.
+    // every new chain stays ordered from the latest insertion. Without the
+    // memory for it the table keeps its longer chains.
     void grow() {
         if (shift_ <= 2) return;
         std::vector<Entry*> bigger;
-        if (!reserve_buckets(bigger, buckets_.size() * 4)) return;  // keep the longer chains
-        std::vector<Entry**> tails(bigger.size());
+        std::vector<Entry**> tails;
+        try {
+            bigger.assign(buckets_.size() * 4, nullptr);
+            tails.resize(bigger.size());
+        } catch (const std::bad_alloc&) {
+            return;
+        }
         for (std::size_t i = 0; i < bigger.size(); ++i) tails[i] = &bigger[i];
         for (Entry* head : buckets_)
             for (Entry* e = head; e;) {
@@ -181,14 +187,6 @@ private:
     // hashed over their bytes end in zero bits) over the top `32 - shift`
     // bits of the product.
     static std::size_t slot(uint32_t hash, unsigned shift) { return (hash * 2654435769u) >> shift; }
-    static bool reserve_buckets(std::vector<Entry*>& v, std::size_t n) {
-        try {
-            v.assign(n, nullptr);
-            return true;
-        } catch (const std::bad_alloc&) {
-            return false;
-        }
-    }
 
     std::vector<Entry*> walk_order() const {
         std::vector<Entry*> all;

@@ -183,11 +183,10 @@ TEST_F(Pcode, ReleaseSinceFreesOnlyLaterNodes) {
     PcodeNode* a = pcode_new(I_NOP, nullptr, nullptr, 1);
     PcodeNode* copy = pcode_copy_tree(pcode_new(I_NOT8, a, nullptr, 1), 2);  // 3 nodes more
     pcode_free_node(copy);  // one taken out in between
-    PcodeNode* after_free = pcode_new(I_NOP, nullptr, nullptr, 3);
+    pcode_new(I_NOP, nullptr, nullptr, 3);  // made after the gap
     EXPECT_EQ(pcode_live_nodes(), before + 4);
     pcode_release_since(mark);
     EXPECT_EQ(pcode_live_nodes(), before);
-    (void)after_free;
     // The earlier node is still whole and the pool still works.
     EXPECT_EQ(early->op, I_NOP);
     EXPECT_EQ(pcode_copy_tree(early, 4)->line, 4);
