@@ -12,7 +12,7 @@
 #include <string>
 
 #include "host/host.h"
-#include "machine/genlayer.h"
+#include "codegen/genlayer.h"
 #include "machine/mgproc.h"
 #include "object/objlayer.h"
 #include "semantic/defaults.h"

@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "codegen/codegen.h"
-#include "machine/genlayer.h"
+#include "codegen/genlayer.h"
 #include "semantic/pcode.h"
 #include "semantic/size.h"
 #include "semantic/types.h"

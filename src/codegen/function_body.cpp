@@ -13,7 +13,7 @@
 // finished list is resolved (references to compiler labels become function
 // offsets, /S prints the listing) and walked by the object layer.
 #include "codegen/codegen.h"
-#include "machine/genlayer.h"
+#include "codegen/genlayer.h"
 #include "object/objlayer.h"
 #include "semantic/pcode.h"
 #include "semantic/types.h"

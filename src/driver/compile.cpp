@@ -16,7 +16,7 @@
 #include "codegen/codegen.h"
 #include "driver/options.h"
 #include "host/host.h"
-#include "machine/inline_asm.h"
+#include "source/inline_asm.h"
 #include "machine/mgproc.h"
 #include "object/objlayer.h"
 #include "parser/parse.h"

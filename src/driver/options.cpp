@@ -12,8 +12,8 @@
 
 #include "codegen/codegen_settings.h"
 #include "host/host.h"
-#include "machine/genlayer.h"
-#include "machine/optasm.h"
+#include "codegen/genlayer.h"
+#include "codegen/optasm.h"
 #include "semantic/defaults.h"
 #include "semantic/function.h"
 #include "source/include_search.h"

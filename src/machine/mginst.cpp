@@ -8,7 +8,7 @@
 #include <array>
 #include <cstdio>
 
-#include "machine/genlayer.h"
+#include "codegen/genlayer.h"
 #include "support/cerror.h"
 
 namespace {

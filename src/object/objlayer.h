@@ -20,7 +20,7 @@
 #include <cstdint>
 #include <string>
 
-#include "machine/genlayer.h"
+#include "codegen/genlayer.h"
 #include "machine/mgproc.h"
 #include "support/list.h"
 

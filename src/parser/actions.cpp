@@ -10,7 +10,7 @@
 
 #include <memory>
 
-#include "machine/genlayer.h"
+#include "codegen/genlayer.h"
 #include "semantic/ilayer.h"
 #include "semantic/inter.h"
 #include "semantic/pointers.h"

@@ -12,7 +12,7 @@
 #include <cstring>
 
 #include "parser/cparse.h"
-#include "machine/genlayer.h"
+#include "codegen/genlayer.h"
 #include "parser/actions.h"
 #include "parser/parse_driver.h"
 #include "semantic/inter.h"

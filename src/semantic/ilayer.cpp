@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "machine/genlayer.h"
+#include "codegen/genlayer.h"
 #include "semantic/arith_library.h"
 #include "semantic/defaults.h"
 #include "semantic/size.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <utility>
 
-#include "machine/genlayer.h"
+#include "codegen/genlayer.h"
 
 #include <string>
 

@@ -176,7 +176,7 @@ TEST(EncoderFailures, ConsistencyChecks) {
 }  // namespace
 
 // Whole entries, as the object layer encodes them.
-#include "machine/genlayer.h"
+#include "codegen/genlayer.h"
 
 namespace {
 

@@ -30,7 +30,7 @@
 
 #include <cstdint>
 
-#include "machine/genlayer.h"
+#include "codegen/genlayer.h"
 #include "source/tokens.h"
 #include "support/list.h"
 

@@ -2,7 +2,7 @@
 // scopes' global declarations. Installed as the default GenSymbolOps, so the
 // list works with real Symbols without any set-up; unit tests install their
 // own accessors with genSetSymbolOps.
-#include "machine/genlayer.h"
+#include "codegen/genlayer.h"
 #include "semantic/ilayer.h"
 #include "semantic/types.h"
 

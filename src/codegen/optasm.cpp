@@ -1,5 +1,5 @@
 // The assembly optimizer (see optasm.h).
-#include "machine/optasm.h"
+#include "codegen/optasm.h"
 
 namespace {
 bool branch_optimization = false;

@@ -6,7 +6,7 @@
 // Resolution walks the list once: positions relative to an instruction and
 // references to compiler labels ("##label...") become the function plus a
 // word offset, and with /S each instruction is printed as it stands.
-#include "machine/genlayer.h"
+#include "codegen/genlayer.h"
 
 #include <cstdio>
 #include <cstring>

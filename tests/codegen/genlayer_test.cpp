@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/genlayer.h"
+#include "codegen/genlayer.h"
 #include "source/position.h"
 #include "support/cerror.h"
 
