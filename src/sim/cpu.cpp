@@ -279,17 +279,21 @@ StopKind Cpu::loop(uint64_t limit) {
             break;
         }
         case OP_DAW: {
-            // Decimal adjust of W into f: the low-nibble correction first,
-            // then the high one on the corrected value; a carry out of
-            // either sets C, otherwise C keeps the carry of the addition
-            // being adjusted.
-            unsigned value = wreg();
-            uint8_t status = alusta();
-            if ((value & 0x0F) > 9 || (status & FLAG_DC)) value += 0x06;
-            if (((value >> 4) & 0x0F) > 9 || (status & FLAG_C)) value += 0x60;
-            put_both(w, static_cast<uint8_t>(value));
-            if (value > 0xFF) set_flags(FLAG_C, FLAG_C);
-            else set_flags(FLAG_C, status & FLAG_C);
+            // Decimal adjust of W into f. Both corrections are decided on
+            // the original W and flags: 0x06 when the low nibble is above 9
+            // or DC is set, 0x60 when W is above 0x99 or C is set. C ends
+            // set exactly when 0x60 was added: that covers a carry out of
+            // the sum (impossible without it, as W <= 0x99 plus 0x06 stays
+            // below 0x100) and keeps the carry of an addition that had
+            // already overflowed (99 + 99).
+            const uint8_t original = wreg();
+            const uint8_t status = alusta();
+            unsigned adjust = 0;
+            if ((original & 0x0F) > 9 || (status & FLAG_DC)) adjust |= 0x06;
+            const bool high = original > 0x99 || (status & FLAG_C);
+            if (high) adjust |= 0x60;
+            put_both(w, static_cast<uint8_t>(original + adjust));
+            set_flags(FLAG_C, high ? FLAG_C : 0);
             break;
         }
         case OP_CLRF: put_both(w, 0x00); break;

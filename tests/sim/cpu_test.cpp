@@ -4,6 +4,8 @@
 // loaded straight into program memory.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "sim/cpu.h"
 #include "sim_program.h"
 
@@ -99,6 +101,82 @@ TEST(SimCpu, EachInstructionEffectAndFlags) {
         EXPECT_EQ(cpu.data(REG_ALUSTA), ALUSTA_RESET | row.flags_out) << row.what;
         EXPECT_EQ(cpu.instructions(), 2u) << row.what;
     }
+}
+
+// daw over its whole input space: every W with every C and DC, written to f
+// only (s = 1) and to f and W (s = 0). The expected value follows the rule
+// as stated: both tests on the original W, 0x06 for a low nibble above 9 or
+// DC, 0x60 for W above 0x99 or C; C ends set when 0x60 was added, the sum
+// carried out, or it was already set. Z and OV are given varying values and
+// must come out untouched, like DC.
+TEST(SimCpu, DawEveryWCarryAndDigitCarry) {
+    int cases = 0;
+    for (unsigned w = 0; w < 256; ++w) {
+        for (bool c_in : {false, true}) {
+            for (bool dc_in : {false, true}) {
+                unsigned low_digit = w % 16;
+                unsigned correction = 0;
+                bool adds_60 = false;
+                if (low_digit > 9 || dc_in) correction += 0x06;
+                if (w > 0x99 || c_in) {
+                    correction += 0x60;
+                    adds_60 = true;
+                }
+                unsigned sum = w + correction;
+                uint8_t expected = static_cast<uint8_t>(sum % 256);
+                bool expected_c = adds_60 || sum >= 256 || c_in;
+
+                uint8_t others = static_cast<uint8_t>(((w & 1) ? FLAG_Z : 0) | ((w & 2) ? FLAG_OV : 0));
+                uint8_t flags_in = static_cast<uint8_t>(others | (c_in ? FLAG_C : 0) | (dc_in ? FLAG_DC : 0));
+                uint8_t flags_out = static_cast<uint8_t>(others | (expected_c ? FLAG_C : 0) | (dc_in ? FLAG_DC : 0));
+
+                for (int s : {1, 0}) {
+                    Cpu cpu;
+                    load(cpu, {enc(OP_DAW, {F, s}), enc(OP_STOP)});
+                    cpu.set_data(REG_WREG, static_cast<uint8_t>(w));
+                    cpu.set_data(F, static_cast<uint8_t>(~w));
+                    cpu.set_data(REG_ALUSTA, static_cast<uint8_t>(ALUSTA_RESET | flags_in));
+                    ASSERT_EQ(cpu.run(100), StopKind::Stop) << cpu.message();
+                    std::string what = "W=" + std::to_string(w) + " C=" + std::to_string(c_in) +
+                                       " DC=" + std::to_string(dc_in) + " s=" + std::to_string(s);
+                    EXPECT_EQ(cpu.data(F), expected) << what;
+                    EXPECT_EQ(cpu.w(), s == 0 ? expected : w) << what;
+                    EXPECT_EQ(cpu.data(REG_ALUSTA), ALUSTA_RESET | flags_out) << what;
+                }
+                ++cases;
+            }
+        }
+    }
+    EXPECT_EQ(cases, 1024);
+}
+
+// addwfc of two packed-decimal bytes followed by daw gives their decimal sum:
+// the last two digits in W and the hundreds in C, for every pair from 00 to
+// 99 and either carry in. The result is checked against decimal arithmetic.
+TEST(SimCpu, DawAfterPackedDecimalAddition) {
+    auto packed = [](unsigned n) { return static_cast<uint8_t>((n / 10) * 16 + n % 10); };
+    for (unsigned a = 0; a < 100; ++a) {
+        for (unsigned b = 0; b < 100; ++b) {
+            for (unsigned carry : {0u, 1u}) {
+                Cpu cpu;
+                load(cpu, {enc(OP_MOVLW, {packed(a)}), enc(OP_ADDWFC, {F, 0}), enc(OP_DAW, {REG_WREG, 1}),
+                           enc(OP_STOP)});
+                cpu.set_data(F, packed(b));
+                cpu.set_data(REG_ALUSTA, static_cast<uint8_t>(ALUSTA_RESET | (carry ? FLAG_C : 0)));
+                ASSERT_EQ(cpu.run(100), StopKind::Stop) << cpu.message();
+                unsigned total = a + b + carry;
+                EXPECT_EQ(cpu.w(), packed(total % 100)) << a << " + " << b << " + " << carry;
+                EXPECT_EQ((cpu.data(REG_ALUSTA) & FLAG_C) != 0, total >= 100) << a << " + " << b << " + " << carry;
+            }
+        }
+    }
+
+    // 99 + 61 = 160: W above 0x99 after the binary sum, C clear.
+    Cpu cpu;
+    load(cpu, {enc(OP_MOVLW, {0x99}), enc(OP_ADDLW, {0x61}), enc(OP_DAW, {REG_WREG, 1}), enc(OP_STOP)});
+    ASSERT_EQ(cpu.run(100), StopKind::Stop) << cpu.message();
+    EXPECT_EQ(cpu.w(), 0x60);
+    EXPECT_NE(cpu.data(REG_ALUSTA) & FLAG_C, 0);
 }
 
 TEST(SimCpu, MultiplyIntoProd) {
