@@ -1,0 +1,144 @@
+// The instruction selector's rule grammar.
+//
+// The grammar is one constant table of 790 rows (rules.cpp): the rule's
+// number, its text exactly as the /L trace prints it ("wreg: I_ADD8U(loc8,wreg)"),
+// its cost as written ("2 if static(k0)", "3 if loc(n) = loc(k0) and K16 = 1;
+// 5 if loc(n) = loc(k0); else 7") and its storage code. Everything else is
+// derived from those texts once, the first time the grammar is asked for:
+// the left-hand nonterminal, the pattern (a pre-order array of opcodes and
+// nonterminal leaves), the kid nonterminals, and a small cost program whose
+// conditions are named predicates. A text or cost phrase that does not
+// parse is a fault in the table and stops the program loudly; the table's
+// self-check test parses every row.
+//
+// Matching and costing work on one node and one rule: `rule_matches` checks
+// the opcodes below the root, `rule_cost` evaluates the cost program on the
+// nodes the pattern covers, and `rule_kids` collects the nodes under the
+// nonterminal leaves, left to right.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct PcodeNode;
+
+// Nonterminals, numbered as the labelling records index them (0 unused).
+enum Nonterminal : uint8_t {
+    NT_NONE = 0,
+    NT_stmt = 1,
+    NT_loc8,
+    NT_loc16,
+    NT_wreg,
+    NT_wreg16,
+    NT_loc32,
+    NT_loc24,
+    NT_prod,
+    NT_ref8nram,
+    NT_ref8fram,
+    NT_ref16nram,
+    NT_ref16fram,
+    NT_ref24nram,
+    NT_ref24fram,
+    NT_ref32ram,
+    NT_ref16rom,
+    NT_ref8romL,
+    NT_ref8romH,
+    NT_rloc8,
+    NT_rloc16,
+    NT_rloc24,
+    NT_rloc32,
+    NT_alloc8,
+    NT_alloc16,
+    NT_alloc32,
+    NT_ref24rom,
+    NT_bool,
+    NT_nbool,
+};
+constexpr int NT_COUNT = 29;  // valid nonterminals are 1..28
+
+constexpr int RULE_COUNT = 790;
+// The cost of a rule whose condition does not hold: still a candidate.
+constexpr int COST_UNLESS = 10000;
+
+// "stmt", "loc8", ... ; null outside 1..28.
+const char* nonterminal_name(int nt);
+// The nonterminal of a name, NT_NONE when it is not one.
+int nonterminal_by_name(const char* name, std::size_t length);
+
+// One committed row of the grammar.
+struct RuleRow {
+    uint16_t number;
+    const char* text;  // "lhs: pattern"
+    const char* cost;  // the cost phrase
+    int16_t storage;   // storage code: n > 0 bytes, or one of -1 ... -33
+};
+extern const RuleRow kRuleRows[RULE_COUNT];  // in increasing rule number
+
+// One position of a pattern in pre-order: an opcode with its kids following,
+// or a nonterminal leaf.
+struct PatternItem {
+    int16_t opcode = 0;       // a pcode opcode, 0 for a nonterminal leaf
+    uint8_t nonterminal = 0;  // the leaf's nonterminal
+};
+
+// A condition of a cost phrase, parsed into a named predicate. The
+// predicates (enumeration and evaluation) are private to rules.cpp.
+struct CostTerm {
+    int16_t value = 0;              // the cost (or the increment)
+    uint8_t conditions[4] = {};     // predicate ids; all must hold
+    uint8_t condition_count = 0;
+};
+struct CostProgram {
+    // ALTERNATIVES: the first term whose conditions hold gives the cost;
+    // when none holds, `otherwise` (COST_UNLESS unless the phrase has an
+    // "else"). ADDITIVE: `base` plus the value of every term that holds.
+    enum Kind : uint8_t { ALTERNATIVES, ADDITIVE } kind = ALTERNATIVES;
+    int16_t base = 0;
+    int16_t otherwise = COST_UNLESS;
+    CostTerm terms[3];
+    uint8_t term_count = 0;
+};
+
+struct Rule {
+    int number = 0;
+    const char* text = nullptr;
+    uint8_t lhs = NT_NONE;
+    bool chain = false;  // the pattern is a single nonterminal
+    std::vector<PatternItem> pattern;
+    std::vector<uint8_t> kid_nonterminals;  // left to right
+    int16_t storage = 0;
+    CostProgram cost;
+    int index_in_lhs = 0;  // 1-based among the rules of the same lhs, by number
+};
+
+// The rule of a number (1..790); the grammar is built on first use.
+const Rule& grammar_rule(int number);
+// The non-chain rules whose pattern has this opcode at the root, in
+// increasing number (empty for an opcode no pattern starts with).
+const std::vector<const Rule*>& rules_for_root(int opcode);
+// The chain rules whose pattern is this nonterminal, in increasing number.
+const std::vector<const Rule*>& chain_rules_from(int nt);
+// The rule number of the index-th rule (1-based) of a nonterminal; 0 when
+// the index is 0 or out of range.
+int rule_number_by_index(int nt, int index);
+// True when some pattern mentions the opcode (at any position).
+bool opcode_in_patterns(int opcode);
+// True for the opcodes that are labelled although no rule matches them
+// (the known set beyond the patterns' opcodes).
+bool opcode_known_unmatched(int opcode);
+
+// True when every opcode of the pattern below the root equals the opcode of
+// the corresponding node (the root's opcode is the caller's business).
+bool rule_matches(const Rule& rule, const PcodeNode* node);
+// The rule's own cost at a node it matches.
+int rule_cost(const Rule& rule, const PcodeNode* node);
+// The nodes under the rule's nonterminal leaves, left to right (for a chain
+// rule, the node itself). Returns the count; at most 4.
+int rule_kids(const Rule& rule, PcodeNode* node, PcodeNode* kids[4]);
+
+// Parses one cost phrase; false with a message when a phrase or condition
+// is not understood. Exposed for the table's self-check.
+bool parse_cost_phrase(const char* phrase, CostProgram& out, std::string& error);
+// Parses one rule text into lhs and pattern; false with a message.
+bool parse_rule_text(const char* text, uint8_t& lhs, std::vector<PatternItem>& pattern, std::string& error);
