@@ -46,11 +46,6 @@ MachineInstruction* append_structural(uint8_t kind, Symbol* symbol) {
     return e;
 }
 
-Operand& slot_of(MachineInstruction* entry, int slot) {
-    QRN_CHECK(entry != nullptr && slot >= 0 && slot < 3, "genlayer");
-    return entry->operand[slot];
-}
-
 struct SystemGlobal {
     const char* name;
     uint8_t basetype;
@@ -151,22 +146,6 @@ MachineInstruction* genInstruction(uint8_t opcode, const char* comment) {
     // The callee may leave any bank selected.
     if (opcode == OP_CALL || opcode == OP_LCALL) current_sfr_bank = current_gpr_bank = -1;
     return e;
-}
-
-void genLiteralOperand(MachineInstruction* entry, int slot, int32_t value) {
-    Operand& op = slot_of(entry, slot);
-    op = Operand();
-    op.type = LITERAL_OPERAND;
-    op.data.literal = value;
-}
-
-void genVariableOperand(MachineInstruction* entry, int slot, Symbol* symbol, int32_t offset, int32_t reloc) {
-    Operand& op = slot_of(entry, slot);
-    op = Operand();
-    op.type = VARIABLE_OPERAND;
-    op.data.variable.symbol = symbol;
-    op.data.variable.offset = offset;
-    op.data.variable.reloc = reloc;
 }
 
 MachineInstruction* genLabel(Symbol* label) {

@@ -1,13 +1,14 @@
 // The machine instruction list of the function being compiled, bank
 // tracking, the system globals, operand resolution and the /S listing.
 //
-// Code generation appends MachineInstruction entries to one process-wide
-// list: real QX instructions and structural entries (labels, function and
-// block begin/end, static variables defined inside the function). After
-// instruction selection, genResolveOperands turns references to compiler
-// labels and to positions inside the function into references to the
-// function plus a word offset, and prints the listing when /S asked for it.
-// The optimizer then rewrites the list and the object layer walks it.
+// Code generation appends MachineInstruction entries (machine/instruction.h)
+// to one process-wide list: real QX instructions and structural entries
+// (labels, function and block begin/end, static variables defined inside
+// the function). After instruction selection, genResolveOperands turns
+// references to compiler labels and to positions inside the function into
+// references to the function plus a word offset, and prints the listing when
+// /S asked for it. The optimizer then rewrites the list and the object layer
+// walks it.
 //
 // Bank tracking: the SFR and GPR bank the generated code has selected, as far
 // as the generator knows (-1: indeterminate). genBankSelect appends the
@@ -23,9 +24,8 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
-#include <string>
 
+#include "machine/instruction.h"
 #include "machine/mginst.h"
 #include "machine/reloc.h"
 #include "semantic/attributes.h"
@@ -78,55 +78,6 @@ const GenSymbolOps& genSymbolOps();
 // The accessors over the type model's Symbol and the scopes (the default).
 GenSymbolOps genTypeModelSymbolOps();
 
-// ---- Entries -------------------------------------------------------------
-
-enum OperandType : uint8_t {
-    NO_OPERAND = 0,
-    LITERAL_OPERAND = 1,
-    VARIABLE_OPERAND = 2,
-};
-
-struct Operand {
-    uint8_t type = NO_OPERAND;
-    struct {
-        int32_t literal = 0;  // LITERAL_OPERAND: constant, bit number, flag ...
-        struct {
-            Symbol* symbol = nullptr;  // null: the current function (a position)
-            int32_t offset = 0;        // added to the symbol's address
-            int32_t reloc = 0;         // relocation kind (machine/reloc.h)
-        } variable;
-    } data;
-};
-
-enum EntryKind : uint8_t {
-    INSTRUCTION_ENTRY = 0,
-    LABEL_ENTRY = 1,
-    FUNCTION_BEGIN_ENTRY = 2,
-    FUNCTION_END_ENTRY = 3,
-    VARIABLE_ENTRY = 4,
-    BLOCK_BEGIN_ENTRY = 5,
-    BLOCK_END_ENTRY = 6,
-};
-
-struct MachineInstruction {
-    uint8_t kind = INSTRUCTION_ENTRY;
-    uint8_t opcode = 0;                // instructions only
-    // Payload of the structural entries: the label, function or variable
-    // Symbol (kinds 1, 2, 4), or a number (kind 3).
-    Symbol* symbol = nullptr;
-    int32_t number = 0;
-    Operand operand[3];                // in the order of the assembly syntax
-    int32_t lineno = 0;                // source line when the entry was made
-    std::optional<std::string> comment;  // shown after "; " in the listing
-    // Instructions: word position in the function; others: the position of
-    // the next instruction.
-    int32_t offset = 0;
-    int32_t no_optimize = 0;  // 1: the optimizer must not delete or change it
-    int32_t remove = 0;       // set by the optimizer: to be deleted
-};
-
-using InstructionList = List<MachineInstruction>;
-
 // ---- The instruction list ----------------------------------------------------
 
 void genNewInstructionList();
@@ -135,9 +86,9 @@ InstructionList* genInstructionList();
 MachineInstruction* genLastInstruction();
 int32_t genInstructionCount();
 
+// A new instruction at the end of the list; its operands are set with
+// genLiteralOperand and genVariableOperand (machine/instruction.h).
 MachineInstruction* genInstruction(uint8_t opcode, const char* comment);
-void genLiteralOperand(MachineInstruction* entry, int slot, int32_t value);
-void genVariableOperand(MachineInstruction* entry, int slot, Symbol* symbol, int32_t offset, int32_t reloc);
 MachineInstruction* genLabel(Symbol* label);
 MachineInstruction* genVariableEntry(Symbol* variable);
 MachineInstruction* genFunctionBegin(Symbol* function);

@@ -8,7 +8,7 @@
 #include <array>
 #include <cstdio>
 
-#include "codegen/genlayer.h"
+#include "machine/instruction.h"
 #include "support/cerror.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // ObjectBuilder (see object_builder.h): fills a Coff item by item.
 #include "object/object_builder.h"
 
-#include "codegen/genlayer.h"
+#include "machine/instruction.h"
 #include "support/cerror.h"
 
 ObjectBuilder::ObjectBuilder(ProcessorId processor) { coff_.opt_header.proc_type = procCoffType(processor); }

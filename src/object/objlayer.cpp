@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "host/host.h"
+#include "machine/mginst.h"
 #include "object/coff.h"
 #include "semantic/size.h"
 #include "semantic/types.h"

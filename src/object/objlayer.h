@@ -20,7 +20,7 @@
 #include <cstdint>
 #include <string>
 
-#include "codegen/genlayer.h"
+#include "machine/instruction.h"
 #include "machine/mgproc.h"
 #include "support/list.h"
 

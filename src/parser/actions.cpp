@@ -10,7 +10,7 @@
 
 #include <memory>
 
-#include "codegen/genlayer.h"
+#include "machine/instruction.h"
 #include "semantic/ilayer.h"
 #include "semantic/inter.h"
 #include "semantic/pointers.h"

@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "machine/instruction.h"
 #include "parser/cparse.h"
-#include "codegen/genlayer.h"
 #include "parser/actions.h"
 #include "parser/parse_driver.h"
 #include "semantic/inter.h"

@@ -24,6 +24,8 @@
 #include <utility>
 #include <vector>
 
+#include "machine/mginst.h"
+#include "machine/reloc.h"
 #include "semantic/constexpr.h"
 #include "semantic/function.h"
 #include "semantic/ilayer.h"

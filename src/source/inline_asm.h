@@ -30,7 +30,7 @@
 
 #include <cstdint>
 
-#include "codegen/genlayer.h"
+#include "machine/instruction.h"
 #include "source/tokens.h"
 #include "support/list.h"
 

@@ -16,7 +16,7 @@
 #include <cstring>
 #include <utility>
 
-#include "codegen/genlayer.h"
+#include "machine/instruction.h"
 #include "source/input.h"
 #include "source/keywords.h"
 #include "source/literals.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <utility>
 
-#include "codegen/genlayer.h"
+#include "machine/instruction.h"
 
 #include <string>
 

@@ -176,7 +176,7 @@ TEST(EncoderFailures, ConsistencyChecks) {
 }  // namespace
 
 // Whole entries, as the object layer encodes them.
-#include "codegen/genlayer.h"
+#include "machine/instruction.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "../semantic/semantic_fixture.h"
-#include "codegen/genlayer.h"
+#include "machine/instruction.h"
 #include "machine/mginst.h"
 #include "object/coff_read.h"
 #include "object/objlayer.h"

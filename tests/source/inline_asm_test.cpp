@@ -15,6 +15,7 @@
 
 #include "../semantic/statement_fixture.h"
 #include "machine/mginst.h"
+#include "machine/reloc.h"
 #include "source/input.h"
 #include "source/preprocessor.h"
 #include "source/scanner.h"
