@@ -8,6 +8,7 @@
 // the overlay section "_tmpstore", which every object file shares with the
 // others at link time.
 #include "codegen/codegen.h"
+#include "codegen/temps.h"
 
 #include <string>
 
@@ -23,22 +24,17 @@
 
 namespace {
 
-Symbol* temporary_area = nullptr;
-int32_t high_water = 0;
-
-Symbol* declare_extern_bytes(std::string_view name, uint8_t range, bool array, uint8_t array_range,
-                             uint8_t array_location) {
+// The two software-stack symbols: external bytes of data memory.
+Symbol* declare_stack_symbol(std::string_view name, bool array) {
     Type t;
     t.storage_class = EXTERN_CLASS;
     t.basetype = UNSIGNED_CHAR_TYPE;
     t.qualifier = NO_SQUAL;
     t.location = RAM_LOCATION;
-    t.range = range;
+    t.range = FAR_RANGE;
     if (array) {
         Declarator d;
         d.type = ARRAY_DECLARATOR;
-        d.range = array_range;
-        d.location = array_location;
         t.declarator_list.append(d);
     }
     return declare_symbol(name, &t, true, true);
@@ -47,19 +43,17 @@ Symbol* declare_extern_bytes(std::string_view name, uint8_t range, bool array, u
 }  // namespace
 
 int codegen_begin() {
-    temporary_area = nullptr;
-    high_water = 0;
-    if (!declare_extern_bytes("_stack", FAR_RANGE, true, NO_RANGE, NO_LOCATION)) return 1;
-    if (!declare_extern_bytes("_stksiz", FAR_RANGE, false, NO_RANGE, NO_LOCATION)) return 1;
+    if (!declare_stack_symbol("_stack", true)) return 1;
+    if (!declare_stack_symbol("_stksiz", false)) return 1;
     // The QX100 has no banked general-purpose data beyond the near area.
     if (getProcessor() == QX100_ID) set_ram_range_default(NEAR_RANGE);
-    std::string name = host::split_path(current_file_name()).base + "_tmpvar";
-    temporary_area = declare_extern_bytes(name, get_ram_range_default(), true, FAR_RANGE, RAM_LOCATION);
+    if (!tmp_begin_file()) return 1;
     genDeclareSystemGlobals();
     return 0;
 }
 
 void codegen_end() {
+    Symbol* temporary_area = tmp_area();
     if (!temporary_area || !objActive()) return;
     int message = 0;
     if (!objSection("_tmpstore", UDATA_SECTION, false, true, false, 0, message)) {
@@ -67,11 +61,8 @@ void codegen_end() {
         report_message(message);
         return;
     }
-    temporary_area->declarator_list->first()->count = high_water;
+    temporary_area->declarator_list->first()->count = tmp_high_water();
     objVariable(temporary_area, nullptr);
     temporary_area->emitted = 1;
     objSection(nullptr, UDATA_SECTION, false, false, false, 0, message);
 }
-
-Symbol* tmp_area() { return temporary_area; }
-int32_t tmp_high_water() { return high_water; }

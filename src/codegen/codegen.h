@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "codegen/temps.h"
 #include "support/list.h"
 
 struct Symbol;
@@ -17,11 +18,6 @@ int codegen_begin();
 // Sizes the temporary area and defines it in the overlay section
 // "_tmpstore"; a refused section is reported as an error.
 void codegen_end();
-// The temporary-area symbol ("<base>_tmpvar"), declared by codegen_begin;
-// null before that.
-Symbol* tmp_area();
-// Bytes of the temporary area in use at most so far.
-int32_t tmp_high_water();
 
 // Translates a function's statement list into its instruction list and
 // hands the list to the object layer.

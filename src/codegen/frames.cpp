@@ -11,9 +11,8 @@
 // special registers in the first position RELOCT_LOW, a file register in
 // the second position RELOCT_FILEREG, the peripheral operand of movfp and
 // movpf RELOCT_P.
-#include <memory>
-
 #include "codegen/codegen.h"
+#include "codegen/emit.h"
 #include "codegen/genlayer.h"
 #include "semantic/pcode.h"
 #include "semantic/size.h"
@@ -24,40 +23,17 @@ namespace {
 
 int32_t current_frame = 0;
 
-constexpr int32_t TO_FILE = 1;  // destination flag: the result goes to the register
+// The largest frame: the stack top is one byte, and every offset into the
+// frame is an 8-bit literal.
+constexpr int32_t MAX_FRAME = 255;
 
-MachineInstruction* instruction(uint8_t opcode) { return genInstruction(opcode, nullptr); }
-
-void literal_op(uint8_t opcode, int32_t value) { genLiteralOperand(instruction(opcode), 0, value); }
-
-// movpf p, f: a special register into a file register.
-void movpf(Symbol* peripheral, Symbol* file, int32_t offset) {
-    MachineInstruction* e = instruction(OP_MOVPF);
-    genVariableOperand(e, 0, peripheral, 0, RELOCT_P);
-    genVariableOperand(e, 1, file, offset, RELOCT_FILEREG);
-}
-
-// movfp f, p: a file register into a special register.
-void movfp(Symbol* file, Symbol* peripheral) {
-    MachineInstruction* e = instruction(OP_MOVFP);
-    genVariableOperand(e, 0, file, 0, RELOCT_LOW);
-    genVariableOperand(e, 1, peripheral, 0, RELOCT_P);
-}
-
-void movwf(Symbol* file) { genVariableOperand(instruction(OP_MOVWF), 0, file, 0, RELOCT_LOW); }
-
-// incf/decf f, f
-void step_file(uint8_t opcode, Symbol* file) {
-    MachineInstruction* e = instruction(opcode);
-    genVariableOperand(e, 0, file, 0, RELOCT_LOW);
-    genLiteralOperand(e, 1, TO_FILE);
-}
+Symbol* wreg() { return genSystemGlobal("WREG"); }
 
 // _stack := _stack + delta (through W).
 void adjust_stack(Symbol* stack, int32_t delta) {
-    movfp(stack, genSystemGlobal("WREG"));
-    literal_op(OP_ADDLW, delta);
-    movwf(stack);
+    movfp(stack, 0, wreg(), nullptr, RELOCT_LOW);
+    ins_lit(OP_ADDLW, delta);
+    ins_f(OP_MOVWF, stack, 0, -1, nullptr, RELOCT_LOW);
 }
 
 const Declarator* function_declarator(const Symbol* f) {
@@ -73,6 +49,12 @@ bool frame_in_use() { return current_frame > 0; }
 
 void function_entry(Symbol* f, int32_t frame) {
     genFunctionBegin(f);
+    if (frame > MAX_FRAME) {
+        // Offsets into a larger frame would wrap: refuse it rather than
+        // address the wrong bytes.
+        report_error_text("function '%s': its automatic variables need %d bytes; a frame holds at most %d",
+                          f->name, frame, MAX_FRAME);
+    }
     current_frame = frame;
     const Declarator* d = function_declarator(f);
     if (d->arguments && !d->arguments->empty()) {
@@ -88,7 +70,7 @@ void function_entry(Symbol* f, int32_t frame) {
     if (frame > 0) {
         Symbol* stack = genSystemGlobal("_stack");
         genBankSelect(stack);
-        if (frame == 1) step_file(OP_INCF, stack);
+        if (frame == 1) ins_f(OP_INCF, stack, 0, 1, nullptr, RELOCT_LOW);
         else adjust_stack(stack, frame);
     }
 }
@@ -100,13 +82,27 @@ void function_exit(Symbol* f, int32_t frame) {
         Symbol* stack = genSystemGlobal("_stack");
         Symbol* prodl = genSystemGlobal("PRODL");
         genBankSelect(stack);
-        movwf(prodl);
+        ins_f(OP_MOVWF, prodl, 0, -1, nullptr, RELOCT_LOW);
         if (frame >= 2) adjust_stack(stack, -frame);
-        else step_file(OP_DECF, stack);
-        movfp(prodl, genSystemGlobal("WREG"));
+        else ins_f(OP_DECF, stack, 0, 1, nullptr, RELOCT_LOW);
+        movfp(prodl, 0, wreg(), nullptr, RELOCT_LOW);
     }
-    instruction(OP_RETURN);
+    ins(OP_RETURN);
     genFunctionEnd(0);
+}
+
+int32_t auto_offset(const Symbol* v, int32_t extra) {
+    const int32_t offset = v->offset;
+    return offset + (offset < 0 ? 1 : 0) - current_frame + extra;
+}
+
+void load_auto_address(Symbol* v, int32_t extra) {
+    Symbol* stack = genSystemGlobal("_stack");
+    genBankSelect(stack);
+    movfp(stack, 0, wreg(), nullptr, RELOCT_LOW);
+    const int32_t k = auto_offset(v, extra);
+    if (k != 0) ins_lit(OP_ADDLW, k);
+    movfp(wreg(), 0, genSystemGlobal("FSR0"), nullptr, RELOCT_LOW);
 }
 
 void emit_block_begin() { genBlockBegin(); }
@@ -116,22 +112,6 @@ void emit_declaration(Symbol* variable) { genVariableEntry(variable); }
 void emit_label(Symbol* label) {
     QRN_CHECK(label != nullptr, "lsym != NULL");
     genLabel(label);
-    genSetCurrentSFRbank(-1);
-    genSetCurrentGPRbank(-1);
-}
-
-void emit_inline_asm(const PcodeNode* node) {
-    if (node->asm_entries) {
-        for (const MachineInstruction& record : *node->asm_entries) {
-            MachineInstruction* e = nullptr;
-            if (record.kind == INSTRUCTION_ENTRY) e = genInstruction(OP_NOP, nullptr);
-            else if (record.kind == LABEL_ENTRY) e = genLabel(record.symbol);
-            QRN_CHECK(e != nullptr, "0");
-            int32_t offset = e->offset;
-            *e = record;
-            e->offset = offset;
-        }
-    }
     genSetCurrentSFRbank(-1);
     genSetCurrentGPRbank(-1);
 }

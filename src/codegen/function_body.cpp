@@ -1,81 +1,61 @@
-// Translation of one finished function into machine code.
+// The road of one finished function through the back end.
 //
 // The statement list is a flat sequence of trees bracketed by
-// I_BEGINFUNCTION and I_ENDFUNCTION. This translator covers the statements
-// every function is made of: function entry and exit with the frame, block
-// markers, declarations (static locals are defined where they are
-// declared), labels, empty statements and inline assembly. Trees that
-// compute values need the instruction selector, which this version does not
-// have; a function containing one is reported as an error (so no object
-// file is written) rather than compiled into wrong code.
-//
-// Each entry records the line of the statement it was made for. The
-// finished list is resolved (references to compiler labels become function
-// offsets, /S prints the listing) and walked by the object layer.
+// I_BEGINFUNCTION and I_ENDFUNCTION. A new instruction list is started, the
+// selector covers every tree in order (its rule actions append the
+// instructions, the structural rules the function entry and exit, labels,
+// blocks, static locals and inline assembly), operands are resolved (and
+// listed with /S), and the object layer walks the list into the current
+// code section. A function that cannot be compiled has counted its error;
+// its list is dropped and nothing reaches the object layer.
 #include "codegen/codegen.h"
 #include "codegen/genlayer.h"
+#include "codegen/selector.h"
 #include "object/objlayer.h"
 #include "semantic/pcode.h"
 #include "semantic/types.h"
 #include "source/position.h"
+#include "machine/mginst.h"
 #include "support/cerror.h"
 
 namespace {
 
-bool is_structural(const PcodeNode* n) {
-    switch (n->op) {
-    case I_BEGINFUNCTION:
-    case I_ENDFUNCTION:
-    case I_BEGINBLOCK:
-    case I_ENDBLOCK:
-    case I_DECLARATION:
-    case I_LABEL:
-    case I_NOP:
-    case I_ASM:
-        return true;
-    default:
-        return false;
-    }
-}
-
-void translate(const PcodeNode* n, Symbol* function) {
-    switch (n->op) {
-    case I_BEGINFUNCTION: function_entry(function, n->frame_size); break;
-    case I_ENDFUNCTION: function_exit(function, n->frame_size); break;
-    case I_BEGINBLOCK: emit_block_begin(); break;
-    case I_ENDBLOCK: emit_block_end(); break;
-    case I_DECLARATION: emit_declaration(n->value.symbol); break;
-    case I_LABEL: emit_label(n->label); break;
-    case I_ASM: emit_inline_asm(n); break;
-    default: break;  // I_NOP
-    }
-}
+// Frees the instruction list however the function's compilation ends.
+struct InstructionListGuard {
+    InstructionListGuard() { genNewInstructionList(); }
+    ~InstructionListGuard() { genFreeInstructionList(); }
+};
 
 }  // namespace
 
 void codegen_function(Symbol* function, List<PcodeNode*>& statements, int32_t frame, Symbol* exit_label) {
     (void)frame;
     (void)exit_label;
-    for (const PcodeNode* n : statements) {
-        if (n && !is_structural(n)) {
-            int32_t line = current_line();
-            set_current_line(n->line);
-            report_error_text("function '%s': code generation for its statements is not available in this version",
-                              function->name);
-            set_current_line(line);
-            return;
-        }
-    }
-
-    int32_t line = current_line();
-    genNewInstructionList();
-    for (const PcodeNode* n : statements) {
-        if (!n) continue;
-        set_current_line(n->line);
-        translate(n, function);
+    const int32_t line = current_line();
+    InstructionListGuard list;
+    try {
+        select_function(statements);
+    } catch (const FunctionNotCompiled&) {
+        set_current_line(line);
+        return;
     }
     set_current_line(line);
     genResolveOperands(function);
     objWalkInstructionList(*genInstructionList());
-    genFreeInstructionList();
+}
+
+void emit_inline_asm(const PcodeNode* node) {
+    if (node->asm_entries) {
+        for (const MachineInstruction& record : *node->asm_entries) {
+            MachineInstruction* e = nullptr;
+            if (record.kind == INSTRUCTION_ENTRY) e = genInstruction(OP_NOP, nullptr);
+            else if (record.kind == LABEL_ENTRY) e = genLabel(record.symbol);
+            QRN_CHECK(e != nullptr, "0");
+            int32_t offset = e->offset;
+            *e = record;
+            e->offset = offset;
+        }
+    }
+    genSetCurrentSFRbank(-1);
+    genSetCurrentGPRbank(-1);
 }

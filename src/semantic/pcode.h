@@ -168,7 +168,7 @@ struct PcodeNode {
     std::string name;  // an undefined name's placeholder (I_NOP)
     PcodeNode* kids[2] = {nullptr, nullptr};
     // Code generation.
-    std::shared_ptr<SelectorState> state;
+    SelectorState* state = nullptr;  // the selector's labelling record (not owned)
     int32_t tmp_refs = 0;
     int32_t goal = 0;
     Symbol* loc_symbol = nullptr;

@@ -1,0 +1,223 @@
+// The selector's three passes. See selector.h for the design.
+//
+// Labelling runs kids before parents with an explicit post-order stack.
+// Storage and emission walk the chosen derivation with an explicit stack of
+// frames; each frame is one (node, goal) pair with its rule and kids, and a
+// step counter saying which kid comes next. The order of work is the one
+// the recursive description gives: storage does the before-kids step, the
+// kids in order, then the after-kids step; emission does the first kid, the
+// middle action, the remaining kids, then the rule's action.
+#include "codegen/selector.h"
+
+#include <cstdio>
+#include <new>
+
+#include "codegen/actions.h"
+#include "codegen/codegen_settings.h"
+#include "codegen/temps.h"
+#include "semantic/pcode.h"
+#include "source/position.h"
+#include "support/cerror.h"
+
+namespace {
+
+constexpr int16_t UNSET_COST = 0x7FFF;
+constexpr int BLOCK_STATES = 256;
+
+// The trace's depth: one more blank indentation per reduced level.
+int trace_depth = 0;
+
+// One (node, goal) pair of a derivation walk.
+struct Frame {
+    PcodeNode* node;
+    int goal;
+    int rule;
+    PcodeNode* kids[4];
+    int kid_count;
+    int step;  // the next kid to visit
+};
+
+[[noreturn]] void cannot_reduce(PcodeNode* node) {
+    std::printf("Cannot reduce tree: %s(%d)\n", current_file_name().c_str(), node->line);
+    pcode_dump_tree(node);
+    std::fflush(stdout);
+    int32_t line = current_line();
+    set_current_line(node->line);
+    report_error_text("no instruction pattern covers this expression");
+    set_current_line(line);
+    throw FunctionNotCompiled{};
+}
+
+Frame make_frame(PcodeNode* node, int goal) {
+    Frame f{};
+    f.node = node;
+    f.goal = goal;
+    f.rule = selector_rule(node->state, goal);
+    if (f.rule == 0) cannot_reduce(node);
+    f.kid_count = selector_kids(node, f.rule, f.kids);
+    f.step = 0;
+    return f;
+}
+
+// The rule's own cost at the node is a fallback (a condition of the rule
+// does not hold): its action would produce code that is wrong for the
+// operands, so it is refused.
+void check_applicable(const Frame& f) {
+    const Rule& r = grammar_rule(f.rule);
+    if (r.chain) return;
+    if (rule_cost(r, f.node) < COST_UNLESS) return;
+    refuse_operands(f.rule, f.node);
+}
+
+}  // namespace
+
+// ---- Labelling ------------------------------------------------------------------
+
+SelectorState* Selector::new_state() {
+    if (blocks_.empty() || used_in_block_ == BLOCK_STATES) {
+        blocks_.emplace_back(new (std::nothrow) SelectorState[BLOCK_STATES]);
+        check_allocation(blocks_.back().get());
+        used_in_block_ = 0;
+    }
+    SelectorState* s = &blocks_.back()[used_in_block_++];
+    for (int i = 0; i < NT_COUNT; ++i) {
+        s->cost[i] = UNSET_COST;
+        s->rule[i] = 0;
+    }
+    return s;
+}
+
+void Selector::store(PcodeNode* n, SelectorState* s, int nt, int cost, const Rule& r) {
+    s->cost[nt] = static_cast<int16_t>(cost);
+    s->rule[nt] = static_cast<uint16_t>(r.index_in_lhs);
+    // The closure: a cheaper way to nt may make the nonterminals that chain
+    // rules derive from it cheaper, in increasing rule number, each new
+    // value closed at once. Every store lowers a cost, so this ends.
+    for (const Rule* c : chain_rules_from(nt)) {
+        int total = cost + rule_cost(*c, n);
+        if (total < s->cost[c->lhs]) store(n, s, c->lhs, total, *c);
+    }
+}
+
+void Selector::label_node(PcodeNode* n) {
+    const int op = n->op;
+    const std::vector<const Rule*>& rules = rules_for_root(op);
+    if (rules.empty() && !opcode_in_patterns(op) && !opcode_known_unmatched(op))
+        report_abort("Bad terminal %d\n", op);
+    SelectorState* s = new_state();
+    n->state = s;
+    for (const Rule* r : rules) {
+        if (!rule_matches(*r, n)) continue;
+        int cost = rule_cost(*r, n);
+        PcodeNode* kids[4];
+        int count = rule_kids(*r, n, kids);
+        for (int i = 0; i < count && cost < UNSET_COST; ++i) {
+            const SelectorState* ks = kids[i]->state;
+            cost += ks ? ks->cost[r->kid_nonterminals[i]] : UNSET_COST;
+        }
+        if (cost < s->cost[r->lhs]) store(n, s, r->lhs, cost, *r);
+    }
+}
+
+void Selector::label(PcodeNode* root) {
+    if (!root) report_abort("Null tree\n");
+    // Post-order without recursion: a node is labelled once both kids are.
+    struct Item {
+        PcodeNode* node;
+        bool kids_done;
+    };
+    std::vector<Item> stack;
+    stack.push_back({root, false});
+    while (!stack.empty()) {
+        Item item = stack.back();
+        stack.pop_back();
+        PcodeNode* n = item.node;
+        if (item.kids_done) {
+            label_node(n);
+            continue;
+        }
+        stack.push_back({n, true});
+        int arity = pcode_arity(n->op);
+        // Kid 0 is labelled before kid 1: push kid 1 first.
+        for (int i = arity - 1; i >= 0; --i)
+            if (n->kids[i]) stack.push_back({n->kids[i], false});
+    }
+}
+
+int selector_rule(const SelectorState* state, int goal) {
+    if (goal < 1 || goal >= NT_COUNT) report_abort("Bad goal nonterminal %d\n", goal);
+    if (!state) return 0;
+    return rule_number_by_index(goal, state->rule[goal]);
+}
+
+int selector_kids(PcodeNode* node, int rule, PcodeNode* kids[4]) {
+    if (!node) report_abort("Null tree\n");
+    if (!kids) report_abort("Null kids\n");
+    if (rule < 1 || rule > RULE_COUNT) report_abort("Bad rule number %d\n", rule);
+    return rule_kids(grammar_rule(rule), node, kids);
+}
+
+// ---- Storage and emission ------------------------------------------------------------
+
+void Selector::reduce(PcodeNode* root) {
+    std::vector<Frame> stack;
+
+    // Storage: before-kids steps on the way down, after-kids steps on the
+    // way up.
+    stack.push_back(make_frame(root, NT_stmt));
+    storage_before_kids(stack.back().node, stack.back().rule);
+    while (!stack.empty()) {
+        Frame& f = stack.back();
+        if (f.step < f.kid_count) {
+            int i = f.step++;
+            const Rule& r = grammar_rule(f.rule);
+            Frame kid = make_frame(f.kids[i], r.kid_nonterminals[i]);
+            stack.push_back(kid);
+            Frame& k = stack.back();
+            storage_before_kids(k.node, k.rule);
+            continue;
+        }
+        storage_after_kids(f.node, f.rule, f.kids, f.kid_count);
+        stack.pop_back();
+    }
+
+    // Emission.
+    const bool trace = get_selector_trace();
+    auto enter = [&](Frame& f) {
+        if (trace) {
+            std::printf("%4d:%*s%s\n", f.node->line, trace_depth * 4, "", grammar_rule(f.rule).text);
+            ++trace_depth;
+        }
+    };
+    stack.push_back(make_frame(root, NT_stmt));
+    enter(stack.back());
+    while (!stack.empty()) {
+        Frame& f = stack.back();
+        if (f.step < f.kid_count) {
+            int i = f.step++;
+            if (i == 1) run_middle_action(f.rule, f.node);
+            const Rule& r = grammar_rule(f.rule);
+            Frame kid = make_frame(f.kids[i], r.kid_nonterminals[i]);
+            stack.push_back(kid);
+            enter(stack.back());
+            continue;
+        }
+        if (f.kid_count <= 1) run_middle_action(f.rule, f.node);
+        check_applicable(f);
+        set_current_line(f.node->line);
+        run_rule_action(f.rule, f.node, f.kids);
+        f.node->goal = f.goal;
+        if (trace) --trace_depth;
+        stack.pop_back();
+    }
+}
+
+void select_function(List<PcodeNode*>& statements) {
+    Selector selector;
+    trace_depth = 0;
+    for (PcodeNode* tree : statements) {
+        if (!tree) continue;
+        selector.label(tree);
+        selector.reduce(tree);
+    }
+}

@@ -1,0 +1,174 @@
+// The temporary area and the storage pass. See temps.h for the design.
+#include "codegen/temps.h"
+
+#include <string>
+
+#include "codegen/rules.h"
+#include "codegen/selector.h"
+#include "host/host.h"
+#include "semantic/defaults.h"
+#include "semantic/ilayer.h"
+#include "semantic/pcode.h"
+#include "semantic/types.h"
+#include "source/position.h"
+#include "support/cerror.h"
+
+namespace {
+
+constexpr int AREA_SIZE = 256;
+// More bytes in use than this at one time draws a warning.
+constexpr int LARGE_USE = 128;
+// The reference count of a pinned temporary: no release frees it.
+constexpr int32_t PINNED = 0x3FFFFFFF;
+
+struct TemporaryArea {
+    Symbol* symbol = nullptr;
+    bool used[AREA_SIZE] = {};
+    int32_t high_water = 0;
+};
+TemporaryArea area;
+
+void report_at(int32_t line, bool error, const char* text) {
+    int32_t saved = current_line();
+    set_current_line(line);
+    if (error) report_error_text("%s", text);
+    else report_warning_text("%s", text);
+    set_current_line(saved);
+}
+
+// The storage code of the rule chosen for a node and goal.
+int16_t storage_code_of(const PcodeNode* node, int goal) {
+    int rule = selector_rule(node->state, goal);
+    return rule ? grammar_rule(rule).storage : 0;
+}
+
+void take_location(PcodeNode* to, const PcodeNode* from) {
+    to->loc_symbol = from->loc_symbol;
+    to->loc_offset = from->loc_offset;
+    to->loc_size = from->loc_size;
+}
+
+void set_location(PcodeNode* to, Symbol* symbol, int32_t offset) {
+    to->loc_symbol = symbol;
+    to->loc_offset = offset;
+}
+
+}  // namespace
+
+Symbol* tmp_begin_file() {
+    area = TemporaryArea{};
+    Type t;
+    t.storage_class = EXTERN_CLASS;
+    t.basetype = UNSIGNED_CHAR_TYPE;
+    t.qualifier = NO_SQUAL;
+    t.location = RAM_LOCATION;
+    t.range = get_ram_range_default();
+    Declarator d;
+    d.type = ARRAY_DECLARATOR;
+    d.count = 0;
+    d.range = FAR_RANGE;
+    d.location = RAM_LOCATION;
+    t.declarator_list.append(d);
+    std::string name = host::split_path(current_file_name()).base + "_tmpvar";
+    area.symbol = declare_symbol(name, &t, true, true);
+    return area.symbol;
+}
+
+Symbol* tmp_area() { return area.symbol; }
+int32_t tmp_high_water() { return area.high_water; }
+
+void tmp_allocate(PcodeNode* node, int32_t size) {
+    if (node->tmp_refs++ != 0) return;
+    int run = 0;
+    int end = 0;
+    for (int i = 0; i < AREA_SIZE; ++i) {
+        run = area.used[i] ? 0 : run + 1;
+        if (run == size) {
+            end = i + 1;
+            break;
+        }
+    }
+    if (size <= 0 || end == 0) {
+        // No room: the error is counted (so no object is written) and the
+        // node gets a pinned placeholder that nothing frees, so the
+        // emitters still have an operand to name.
+        report_at(node->line, true, "out of temporary storage evaluating expression");
+        node->loc_symbol = area.symbol;
+        node->loc_offset = 0;
+        node->loc_size = size;
+        node->tmp_refs = PINNED;
+        return;
+    }
+    for (int i = end - size; i < end; ++i) area.used[i] = true;
+    node->loc_symbol = area.symbol;
+    node->loc_offset = end - size;
+    node->loc_size = size;
+    if (end > area.high_water) area.high_water = end;
+    if (end > LARGE_USE) report_at(node->line, false, "use of large amount of temporary storage detected");
+}
+
+void tmp_release(PcodeNode* node) {
+    if (!area.symbol || node->loc_symbol != area.symbol) return;
+    if (node->tmp_refs >= PINNED) return;
+    if (node->tmp_refs-- >= 2) return;
+    for (int32_t i = node->loc_offset; i < node->loc_offset + node->loc_size; ++i) {
+        QRN_CHECK(i >= 0 && i < AREA_SIZE && area.used[i], "tmp_storage_map[i]");
+        area.used[i] = false;
+    }
+}
+
+void storage_before_kids(PcodeNode* node, int rule) {
+    const int16_t code = grammar_rule(rule).storage;
+    switch (code) {
+    case -1:
+        // The value is computed straight into the destination.
+        set_location(node->kids[1], node->kids[0]->value.symbol, node->kids[0]->value.offset);
+        set_location(node, node->kids[0]->value.symbol, node->kids[0]->value.offset);
+        break;
+    case -2: set_location(node, node->kids[0]->value.symbol, node->kids[0]->value.offset); break;
+    case -4:
+        set_location(node, node->value.symbol, node->value.offset);
+        if (node->value.symbol) report_message_text("%s+%d", node->value.symbol->name, node->value.offset);
+        break;
+    case -5: take_location(node->kids[0], node); break;
+    case -6: take_location(node->kids[1], node); break;
+    case -8:
+        // A wide argument is computed straight into the parameter's copy.
+        if (node->param && node->param->has_param_copy) set_location(node->kids[0], node->param->param_copy, 0);
+        break;
+    case -33: {
+        PcodeNode* reg = node->kids[0];
+        reg->tmp_refs = 1;
+        tmp_release(reg);
+        break;
+    }
+    default: break;
+    }
+}
+
+void storage_after_kids(PcodeNode* node, int rule, PcodeNode* kids[4], int kid_count) {
+    const Rule& r = grammar_rule(rule);
+    const int16_t code = r.storage;
+    if (code == -32) {
+        // The compiler temporary stays where it is until its I_FREEREGn;
+        // later trees find it through the same node.
+        PcodeNode* reg = node->kids[0];
+        reg->tmp_refs = PINNED;
+        reg->value.symbol = reg->loc_symbol;
+        reg->value.offset = reg->loc_offset;
+        return;
+    }
+    for (int i = 0; i < kid_count; ++i) {
+        if (code == -7 && kids[i] == node->kids[0]) continue;
+        int16_t kid_code = storage_code_of(kids[i], r.kid_nonterminals[i]);
+        if (kid_code > 0 || kid_code == -7) tmp_release(kids[i]);
+    }
+    if (code > 0) {
+        tmp_allocate(node, code);
+    } else if (code == -7) {
+        // The node is its kid's value: it takes over the kid's place and
+        // its references, so a pinned temporary stays pinned.
+        take_location(node, node->kids[0]);
+        node->tmp_refs = node->kids[0]->tmp_refs;
+    }
+}
