@@ -577,8 +577,9 @@ const RuleRow kRuleRows[RULE_COUNT] = {
     {554, "wreg16: I_CALL(wreg16)", "3 if size(n) = 2", 0},
     {555, "loc24: I_CALL(I_REF_ROM16(I_VARIABLE))", "3 if far-called function and size(n) = 3", 3},
     {556, "loc24: I_CALL(wreg16)", "3 if size(n) = 3", 3},
-    {557, "loc32: I_CALL(I_REF_ROM16(I_VARIABLE))", "3 if far-called function and size(n) = 4", 3},
-    {558, "loc32: I_CALL(wreg16)", "3 if size(n) = 4", 3},
+    // A 4-byte result needs 4 bytes of temporary storage.
+    {557, "loc32: I_CALL(I_REF_ROM16(I_VARIABLE))", "3 if far-called function and size(n) = 4", 4},
+    {558, "loc32: I_CALL(wreg16)", "3 if size(n) = 4", 4},
     {559, "stmt: I_ARG8(wreg)", "4", 0},
     {560, "stmt: I_ARG16(wreg16)", "7", 0},
     {561, "stmt: I_ARG16(loc16)", "7", 0},

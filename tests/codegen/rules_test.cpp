@@ -71,6 +71,28 @@ TEST(RulesTable, EveryRowParsesAndPrintsBack) {
     }
 }
 
+// A rule that allocates temporary bytes for its value allocates exactly the
+// width of the nonterminal it derives (a 4-byte call result gets 4 bytes).
+TEST(RulesTable, AllocationsMatchTheWidthOfTheValue) {
+    auto width = [](int nt) {
+        switch (nt) {
+        case NT_loc8: case NT_alloc8: return 1;
+        case NT_loc16: case NT_alloc16: return 2;
+        case NT_loc24: return 3;
+        case NT_loc32: case NT_alloc32: return 4;
+        default: return 0;
+        }
+    };
+    int allocating = 0;
+    for (int n = 1; n <= RULE_COUNT; ++n) {
+        const Rule& r = grammar_rule(n);
+        if (r.storage <= 0) continue;
+        ++allocating;
+        EXPECT_EQ(r.storage, width(r.lhs)) << r.number << " " << r.text;
+    }
+    EXPECT_EQ(allocating, 40);
+}
+
 TEST(RulesTable, SharedTextsAreSeparateRules) {
     for (auto [a, b] : {std::pair{340, 341}, {619, 620}, {745, 746}}) {
         EXPECT_STREQ(grammar_rule(a).text, grammar_rule(b).text);
