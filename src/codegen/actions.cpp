@@ -77,6 +77,16 @@ bool is_decrement(int op) {
     }
 }
 
+// A variable the rule's instructions address directly as a file register:
+// neither on the software stack nor in program memory. The static-only
+// rules can still be chosen for such a variable (as a last resort, or
+// because a program-memory variable is static too); their code would
+// address the wrong memory, so they are refused.
+Loc direct(int rule, const PcodeNode* v) {
+    if (is_auto(v->value.symbol) || is_rom(v->value.symbol)) refuse_operands(rule, v);
+    return var(v);
+}
+
 // Increments and decrements of a byte, in place; with the old value left in
 // W for the rules that derive `wreg`.
 void incdec(int rule, PcodeNode* node, Loc target) {
@@ -132,7 +142,16 @@ void run_rule_action(int rule, PcodeNode* node, PcodeNode* kids[4]) {
     case 31: emit_store_w(var(k0).symbol, var(k0).offset, rule == 31); return;
     case 32:
     case 44: return;  // the value was computed into the destination
-    case 40: emit_copy8(var(k0).symbol, var(k0).offset, loc(kids[0]).symbol, loc(kids[0]).offset); return;
+    case 40:
+        if (is_rom(k0->value.symbol)) {
+            // A byte of program memory is written by the table-write
+            // sequence, through W.
+            emit_load_w(loc(kids[0]).symbol, loc(kids[0]).offset);
+            emit_store_w(var(k0).symbol, var(k0).offset, false);
+        } else {
+            emit_copy8(var(k0).symbol, var(k0).offset, loc(kids[0]).symbol, loc(kids[0]).offset);
+        }
+        return;
     case 42: emit_assign_const8(var(k0).symbol, var(k0).offset, constant(k1)); return;
     case 43: emit_store_w(loc(k0).symbol, loc(k0).offset, false); return;
     case 47: emit_assign_const8(loc(k0).symbol, loc(k0).offset, constant(k1)); return;
@@ -178,7 +197,7 @@ void run_rule_action(int rule, PcodeNode* node, PcodeNode* kids[4]) {
     // ---- Increments and decrements of bytes
     case 97: case 98: case 99: case 100: case 101: case 102: case 103: case 104: case 105: case 106:
     case 107: case 108: case 141: case 142: case 143: case 144: case 145: case 146:
-        incdec(rule, node, var(k0));
+        incdec(rule, node, direct(rule, k0));
         return;
     case 109: case 110: case 111: case 112: case 113: case 114: case 115: case 116: case 117: case 118:
     case 119: case 120: case 121: case 122: case 123: case 124: case 125: case 126: case 127: case 128:

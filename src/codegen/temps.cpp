@@ -25,6 +25,8 @@ struct TemporaryArea {
     Symbol* symbol = nullptr;
     bool used[AREA_SIZE] = {};
     int32_t high_water = 0;
+    // The line whose exhaustion was reported last: one report a line.
+    int32_t exhausted_line = -1;
 };
 TemporaryArea area;
 
@@ -92,7 +94,9 @@ void tmp_allocate(PcodeNode* node, int32_t size) {
         // No room: the error is counted (so no object is written) and the
         // node gets a pinned placeholder that nothing frees, so the
         // emitters still have an operand to name.
-        report_at(node->line, true, "out of temporary storage evaluating expression");
+        if (node->line != area.exhausted_line)
+            report_at(node->line, true, "out of temporary storage evaluating expression");
+        area.exhausted_line = node->line;
         node->loc_symbol = area.symbol;
         node->loc_offset = 0;
         node->loc_size = size;

@@ -120,7 +120,8 @@ TEST_P(EndToEnd, Case) {
     for (const CaseRun& run : tc->runs) {
         SCOPED_TRACE(case_path.string() + ":" + std::to_string(run.line));
         std::vector<std::string> argv;
-        for (const std::string& a : run.argv) argv.push_back(replace_all(a, "{DIR}", d));
+        for (const std::string& a : run.argv)
+            argv.push_back(replace_all(replace_all(a, "{DIR}", d), "{BUILD}", QUARN_BUILD_DIR));
         fs::path program = fs::path(QUARN_BUILD_DIR) / argv[0];
         if (fs::exists(program)) argv[0] = program.string();
         fs::path cwd = run.cwd.empty() ? dir : dir / run.cwd;
