@@ -16,7 +16,7 @@
 // and rejected, since no relocation expresses it). Nesting of parentheses
 // and unary operators is bounded so that hostile input cannot exhaust the
 // stack.
-#include "source/inline_asm.h"
+#include "parser/inline_asm.h"
 
 #include <iterator>
 #include <memory>

@@ -7,6 +7,11 @@
 // per label definition, each marked so that the optimizer leaves it alone.
 // The list travels to the parser as the value of the single ASM_BEGIN token.
 //
+// The reader resolves names in the scopes and declares labels of the
+// function being defined, so it sits with the parser above the semantic
+// layer; the lexer below knows it only through the hook that
+// install_inline_assembler sets (set_assembly_block_reader).
+//
 // Operands are small expressions over constants, C symbols, labels and `$`
 // (the instruction's own position). Constant parts are folded with the
 // compile-time arithmetic of the C front end at the constants' own widths;

@@ -2,7 +2,7 @@
 // source text through the lexer, the words the encoder makes of the
 // entries, expression folding, high/low, labels and `$`, and the
 // diagnostics of faulty blocks.
-#include "source/inline_asm.h"
+#include "parser/inline_asm.h"
 
 #include <gtest/gtest.h>
 
