@@ -1,8 +1,9 @@
 // The rule actions: what each selector rule emits once its kids are done.
 //
-// actions.cpp maps a rule number to its emitter call, reading the locations
-// the storage pass assigned (`loc_symbol`, `loc_offset`) and the constants,
-// variables and attributes of the matched nodes. A rule whose operation has
+// Each family of rules (action_support.h) maps a rule number to its emitter
+// call, reading the locations the storage pass assigned (`loc_symbol`,
+// `loc_offset`) and the constants, variables and attributes of the matched
+// nodes. A rule whose operation has
 // no code generator yet reports a counted error naming the construct and
 // abandons the function (FunctionNotCompiled), so no object file is written
 // rather than a wrong one.
