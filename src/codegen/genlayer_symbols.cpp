@@ -37,7 +37,7 @@ Symbol* declare_global(const GenGlobalSpec& desc) {
 
 GenSymbolOps genTypeModelSymbolOps() {
     GenSymbolOps o;
-    o.name = [](const Symbol* s) -> const char* { return s->name; };
+    o.name = [](const Symbol* s) -> const char* { return s->full_name.empty() ? s->name : s->full_name.c_str(); };
     o.range = [](const Symbol* s) -> uint8_t { return s->range; };
     o.bank_known = [](const Symbol* s) { return s->bank_known; };
     o.bank = [](const Symbol* s) { return s->bank; };

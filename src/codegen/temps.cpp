@@ -73,6 +73,9 @@ Symbol* tmp_begin_file() {
     t.declarator_list.append(d);
     std::string name = host::split_path(current_file_name()).base + "_tmpvar";
     area.symbol = declare_symbol(name, &t, true, true);
+    // The object file names the area whole, however long the base name:
+    // every file's area is found by its full name at link time.
+    if (area.symbol && name.size() > static_cast<std::size_t>(name_length)) area.symbol->full_name = name;
     return area.symbol;
 }
 

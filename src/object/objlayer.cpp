@@ -308,7 +308,7 @@ bool objFinish() {
         auto it = layer->pending.find(s);
         if (it == layer->pending.end() || it->second.order != i) continue;
         if (s->storage_class != EXTERN_CLASS) report_message(151, s->name);
-        uint32_t index = add_entry(name_of(s->name), 0, N_UNDEF, coff_type(s), coff_class(s), false);
+        uint32_t index = add_entry(symbol_name(s), 0, N_UNDEF, coff_type(s), coff_class(s), false);
         patch_references(s, index);
     }
 
@@ -539,11 +539,11 @@ void objVariable(Symbol* v, const List<InitItem>* data) {
     patch_references(v, index);
     record(v, index, &ScopeLevel::symbols);
     if (automatic) {
-        add_entry(name_of(v->name), static_cast<uint32_t>(v->offset), N_ABS, coff_type(v), coff_class(v), false);
+        add_entry(symbol_name(v), static_cast<uint32_t>(v->offset), N_ABS, coff_type(v), coff_class(v), false);
         addAuxArrOrVar(v, index);
         return;
     }
-    add_entry(name_of(v->name), section->ctr, section_number(*section), coff_type(v), coff_class(v), false);
+    add_entry(symbol_name(v), section->ctr, section_number(*section), coff_type(v), coff_class(v), false);
     addAuxArrOrVar(v, index);
 
     uint32_t produced = 0;

@@ -90,18 +90,18 @@ Symbol* make_parameter_copy(Symbol* function, const Symbol& parameter, int k) {
     return copy;
 }
 
-const char* symbol_name(const Symbol* s) { return s ? s->name : "(none)"; }
+const char* dump_name(const Symbol* s) { return s ? s->name : "(none)"; }
 
 // One line per node: the opcode and what it refers to.
 void dump_node(const PcodeNode* n, int level) {
     std::printf("%*s%s", level * 4, "", pcode_opcode_name(n->op));
     switch (n->op) {
-        case I_LABEL: std::printf(" %s", symbol_name(n->label)); break;
+        case I_LABEL: std::printf(" %s", dump_name(n->label)); break;
         case I_GOTO:
         case I_IF:
-        case I_CASE8: std::printf(" -> %s", symbol_name(n->target)); break;
+        case I_CASE8: std::printf(" -> %s", dump_name(n->target)); break;
         case I_VARIABLE:
-            std::printf(" %s", symbol_name(n->value.symbol));
+            std::printf(" %s", dump_name(n->value.symbol));
             if (n->value.offset) std::printf("%+d", n->value.offset);
             break;
         case I_CONSTANT8:
@@ -113,13 +113,13 @@ void dump_node(const PcodeNode* n, int level) {
         }
         case I_DECLARATION:
         case I_BEGINFUNCTION:
-        case I_ENDFUNCTION: std::printf(" %s", symbol_name(n->value.symbol)); break;
+        case I_ENDFUNCTION: std::printf(" %s", dump_name(n->value.symbol)); break;
         default: break;
     }
     if (n->op == I_BEGINFUNCTION || n->op == I_ENDFUNCTION) std::printf(" frame=%d", n->frame_size);
     if (n->op == I_SWITCH8)
         std::printf(" table=%d default=%s exit=%s after=%s max=%d first=%d", n->jump_table,
-                    symbol_name(n->default_label), symbol_name(n->exit_label), symbol_name(n->after_label),
+                    dump_name(n->default_label), dump_name(n->exit_label), dump_name(n->after_label),
                     n->case_max, n->case_first);
     if (n->op == I_CASE8) std::printf(" table=%d", n->jump_table);
     std::printf("\n");

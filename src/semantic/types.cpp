@@ -28,6 +28,10 @@ void set_name(char (&buffer)[name_size], std::string_view text) {
 
 std::string_view name_of(const char (&buffer)[name_size]) { return std::string_view(buffer, strnlen(buffer, name_length)); }
 
+std::string_view symbol_name(const Symbol* s) {
+    return s->full_name.empty() ? name_of(s->name) : std::string_view(s->full_name);
+}
+
 // ---------------------------------------------------------------------------
 // Specifier and qualifier words
 

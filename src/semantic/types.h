@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -181,12 +182,19 @@ struct Symbol {
     // 1 for a function's parameter declared in its scope (set when it is
     // declared, so a block-local of the same name is never taken for it).
     int32_t is_param = 0;
+    // The whole name of a symbol the compiler makes from a file name (the
+    // temporary area), when it is longer than a name buffer holds; empty
+    // otherwise.
+    std::string full_name;
 };
 
 // Stores `text` into a name buffer, cut to 71 characters.
 void set_name(char (&buffer)[name_size], std::string_view text);
 // The name held in a buffer, up to its terminator.
 std::string_view name_of(const char (&buffer)[name_size]);
+// The symbol's name as the object file and the listing spell it: its whole
+// name when it has one, else the name buffer.
+std::string_view symbol_name(const Symbol* s);
 
 // --- Specifier and qualifier words ---------------------------------------
 
