@@ -10,9 +10,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <new>
 
+#include "machine/arith_library.h"
 #include "semantic/defaults.h"
 #include "source/position.h"
 #include "support/cerror.h"
@@ -222,6 +224,14 @@ void genDeclareSystemGlobals() {
         declare_global(desc);
     }
     genDeclareFunction("main");
+}
+
+static_assert(std::size(arith_library_data) + std::size(arith_library_routines) == 72);
+
+void genDeclareLibrarySymbols() {
+    for (const char* name : arith_library_data)
+        genDeclareFixedGlobal(name, UNSIGNED_CHAR_TYPE, NO_SQUAL, FAR_RANGE, RAM_LOCATION);
+    for (const char* name : arith_library_routines) genDeclareFunction(name);
 }
 
 Symbol* genDeclareFixedGlobal(const char* name, uint8_t basetype, uint8_t qualifier, uint8_t range, uint8_t location) {

@@ -111,6 +111,10 @@ int genBankSelect(Symbol* symbol);
 
 // The special-function registers the emitters name, then `main`.
 void genDeclareSystemGlobals();
+// The arithmetic library's operand bytes (far unsigned char) and routines
+// (functions), in the order of machine/arith_library.h; declared at file
+// scope before the parse.
+void genDeclareLibrarySymbols();
 Symbol* genDeclareFixedGlobal(const char* name, uint8_t basetype, uint8_t qualifier, uint8_t range, uint8_t location);
 Symbol* genDeclareFunction(const char* name);
 // The global of that name; fatal message 999 when there is none.

@@ -14,6 +14,7 @@
 #include <cstdio>
 
 #include "codegen/codegen.h"
+#include "codegen/genlayer.h"
 #include "driver/options.h"
 #include "host/host.h"
 #include "machine/mgproc.h"
@@ -103,7 +104,7 @@ bool compile_source(const CommandLine& line) {
         install_inline_assembler();
         install_pragma_handlers();
         codegen_begin();
-        declare_library_symbols();
+        genDeclareLibrarySymbols();
         host::remove_file(names.object);
         if (!objInit(names.object, procCoreKind(line.processor), line.processor)) report_message(155);
         objFile(names.absolute_source, 0);

@@ -4,12 +4,9 @@
 
 
 #include <cstdio>
-#include <iterator>
 #include <utility>
 #include <vector>
 
-#include "codegen/genlayer.h"
-#include "semantic/arith_library.h"
 #include "semantic/defaults.h"
 #include "semantic/size.h"
 #include "source/position.h"
@@ -418,13 +415,3 @@ std::string new_param_name() { return generated_name("##param_%d", counters.para
 std::string new_tag_name() { return generated_name("##tag_%d", counters.tag); }
 std::string new_enum_name() { return generated_name("##enum_%d", counters.enumeration); }
 std::string new_string_name() { return generated_name("##string_%d", counters.string); }
-
-// --- Arithmetic library -------------------------------------------------------
-
-static_assert(std::size(arith_library_data) + std::size(arith_library_routines) == 72);
-
-void declare_library_symbols() {
-    for (const char* name : arith_library_data)
-        genDeclareFixedGlobal(name, UNSIGNED_CHAR_TYPE, NO_SQUAL, FAR_RANGE, RAM_LOCATION);
-    for (const char* name : arith_library_routines) genDeclareFunction(name);
-}

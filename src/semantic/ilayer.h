@@ -143,7 +143,3 @@ std::string new_param_name();
 std::string new_tag_name();
 std::string new_enum_name();
 std::string new_string_name();
-
-// The external arithmetic-library symbols, entered at file scope before the
-// parse.
-void declare_library_symbols();

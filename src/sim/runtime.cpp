@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <iterator>
 
-#include "semantic/arith_library.h"
+#include "machine/arith_library.h"
 
 
 namespace qxsim {

@@ -418,6 +418,7 @@ TEST_F(GenLayer, SymbolThatCannotBeMadeIsOutOfMemory) {
 }  // namespace
 
 // The default accessors: the type model's Symbols and the file scope.
+#include "semantic/defaults.h"
 #include "semantic/ilayer.h"
 #include "semantic/types.h"
 
@@ -478,6 +479,35 @@ TEST_F(GenLayerTypeModel, LabelsAndBanksOfRealSymbols) {
     set_name(label.name, "##label_9");
     genLabel(&label);
     EXPECT_EQ(label.offset, 2);
+}
+
+TEST_F(GenLayerTypeModel, LibrarySymbolsInTableOrder) {
+    // The medium model: near data, far program memory.
+    const range ram = get_ram_range_default(), rom = get_rom_range_default();
+    set_ram_range_default(NEAR_RANGE);
+    set_rom_range_default(FAR_RANGE);
+    genDeclareLibrarySymbols();
+    set_ram_range_default(ram);
+    set_rom_range_default(rom);
+    ASSERT_EQ(file_symbols()->count, 72);
+    EXPECT_STREQ((*file_symbols()->first())->name, "ACCB7");
+    EXPECT_STREQ((*file_symbols()->last())->name, "FXD3232S");
+    Symbol* d = lookup_file("REMB0");
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->storage_class, EXTERN_CLASS);
+    EXPECT_EQ(d->basetype, UNSIGNED_CHAR_TYPE);
+    EXPECT_EQ(d->range, FAR_RANGE);
+    EXPECT_EQ(d->declared_only, 1);
+    EXPECT_FALSE(d->declarator_list);
+    Symbol* r = lookup_file("FXM1616U");
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->basetype, VOID_TYPE);
+    EXPECT_EQ(r->range, NEAR_RANGE);
+    EXPECT_TRUE(is_function(r));
+    EXPECT_EQ(function_range(r), FAR_RANGE);
+    EXPECT_EQ(r->declarator_list->first()->prototyped, 1);
+    EXPECT_EQ(r->declarator_list->first()->arguments, nullptr);
+    EXPECT_EQ(get_symbol_location(r), ROM_LOCATION);
 }
 
 }  // namespace

@@ -310,30 +310,6 @@ TEST_F(Scopes, TemporariesAreAllocatedAndReleasedNewestFirst) {
     end_function(3);
 }
 
-TEST_F(Scopes, LibrarySymbols) {
-    set_model(Model::Medium);
-    declare_library_symbols();
-    ASSERT_EQ(file_symbols()->count, 72);
-    EXPECT_STREQ((*file_symbols()->first())->name, "ACCB7");
-    EXPECT_STREQ((*file_symbols()->last())->name, "FXD3232S");
-    Symbol* d = lookup_file("REMB0");
-    ASSERT_NE(d, nullptr);
-    EXPECT_EQ(d->storage_class, EXTERN_CLASS);
-    EXPECT_EQ(d->basetype, UNSIGNED_CHAR_TYPE);
-    EXPECT_EQ(d->range, FAR_RANGE);
-    EXPECT_EQ(d->declared_only, 1);
-    EXPECT_FALSE(d->declarator_list);
-    Symbol* r = lookup_file("FXM1616U");
-    ASSERT_NE(r, nullptr);
-    EXPECT_EQ(r->basetype, VOID_TYPE);
-    EXPECT_EQ(r->range, NEAR_RANGE);
-    EXPECT_TRUE(is_function(r));
-    EXPECT_EQ(function_range(r), FAR_RANGE);
-    EXPECT_EQ(r->declarator_list->first()->prototyped, 1);
-    EXPECT_EQ(r->declarator_list->first()->arguments, nullptr);
-    EXPECT_EQ(get_symbol_location(r), ROM_LOCATION);
-}
-
 TEST_F(Scopes, RemoveFileSymbol) {
     Type i = basic(INT_TYPE);
     declare_symbol("a", &i, false, false);

@@ -1,7 +1,10 @@
 // The names of the external arithmetic library: its operand and result
 // bytes, and its routines, in the order the compiler declares them. The
-// compiler declares them as externals before every compilation; the
-// simulator lays them out in the same order and provides the routines.
+// library is part of the target's run-time interface, so the table sits
+// with the machine description: the compiler's instruction list declares
+// the names as externals before every compilation
+// (genDeclareLibrarySymbols), and the simulator lays them out in the same
+// order and provides the routines.
 #pragma once
 
 inline constexpr const char* arith_library_data[] = {
