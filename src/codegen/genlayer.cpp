@@ -15,6 +15,7 @@
 #include <new>
 
 #include "machine/arith_library.h"
+#include "machine/sfr.h"
 #include "semantic/defaults.h"
 #include "source/position.h"
 #include "support/cerror.h"
@@ -47,25 +48,6 @@ MachineInstruction* append_structural(uint8_t kind, Symbol* symbol) {
     e->no_optimize = 1;
     return e;
 }
-
-struct SystemGlobal {
-    const char* name;
-    uint8_t basetype;
-    uint8_t qualifier;
-};
-
-constexpr SystemGlobal system_globals[] = {
-    {"INDF0", UNSIGNED_CHAR_TYPE, NO_SQUAL},   {"FSR0", UNSIGNED_CHAR_TYPE, NO_SQUAL},
-    {"PCL", UNSIGNED_CHAR_TYPE, VOLATILE_SQUAL}, {"PCLATH", UNSIGNED_CHAR_TYPE, NO_SQUAL},
-    {"ALUSTA", UNSIGNED_CHAR_TYPE, VOLATILE_SQUAL}, {"T0STA", UNSIGNED_CHAR_TYPE, NO_SQUAL},
-    {"CPUSTA", UNSIGNED_CHAR_TYPE, VOLATILE_SQUAL}, {"INTSTA", UNSIGNED_CHAR_TYPE, VOLATILE_SQUAL},
-    {"INDF1", UNSIGNED_CHAR_TYPE, NO_SQUAL},   {"FSR1", UNSIGNED_CHAR_TYPE, NO_SQUAL},
-    {"WREG", UNSIGNED_CHAR_TYPE, NO_SQUAL},    {"TMR0L", UNSIGNED_CHAR_TYPE, VOLATILE_SQUAL},
-    {"TMR0H", UNSIGNED_CHAR_TYPE, VOLATILE_SQUAL}, {"TBLPTR", UNSIGNED_TYPE, NO_SQUAL},
-    {"TBLPTRL", UNSIGNED_CHAR_TYPE, NO_SQUAL}, {"TBLPTRH", UNSIGNED_CHAR_TYPE, NO_SQUAL},
-    {"BSR", UNSIGNED_CHAR_TYPE, NO_SQUAL},     {"PROD", UNSIGNED_TYPE, NO_SQUAL},
-    {"PRODL", UNSIGNED_CHAR_TYPE, NO_SQUAL},   {"PRODH", UNSIGNED_CHAR_TYPE, NO_SQUAL},
-};
 
 GenGlobalSpec extern_desc(const char* name, uint8_t basetype, uint8_t qualifier, uint8_t range, uint8_t location) {
     GenGlobalSpec desc;
@@ -216,10 +198,11 @@ int genBankSelect(Symbol* sym) {
 // ---- System globals --------------------------------------------------------------------
 
 void genDeclareSystemGlobals() {
-    for (const SystemGlobal& g : system_globals) {
-        GenGlobalSpec desc = extern_desc(g.name, g.basetype, g.qualifier, NEAR_RANGE, RAM_LOCATION);
+    for (const SpecialRegister& r : special_registers) {
+        GenGlobalSpec desc = extern_desc(r.name, r.bytes == 2 ? UNSIGNED_TYPE : UNSIGNED_CHAR_TYPE,
+                                         r.is_volatile ? VOLATILE_SQUAL : NO_SQUAL, NEAR_RANGE, RAM_LOCATION);
         desc.bank_known = 1;
-        desc.bank = 0;
+        desc.bank = r.bank;
         desc.bank_type = SFR_BANK;
         declare_global(desc);
     }

@@ -109,7 +109,8 @@ int genBankSelect(Symbol* symbol);
 
 // ---- System globals ---------------------------------------------------------------
 
-// The special-function registers the emitters name, then `main`.
+// The special-function registers the emitters name (machine/sfr.h, in its
+// order, near in their SFR bank, pairs as unsigned int), then `main`.
 void genDeclareSystemGlobals();
 // The arithmetic library's operand bytes (far unsigned char) and routines
 // (functions), in the order of machine/arith_library.h; declared at file

@@ -23,29 +23,30 @@
 #include <string>
 #include <vector>
 
+#include "machine/sfr.h"
 #include "sim/isa.h"
 
 namespace qxsim {
 
-// Core special registers (addresses in bank 0; all unbanked).
-constexpr uint8_t REG_INDF0 = 0x00;
-constexpr uint8_t REG_FSR0 = 0x01;
-constexpr uint8_t REG_PCL = 0x02;
-constexpr uint8_t REG_PCLATH = 0x03;
-constexpr uint8_t REG_ALUSTA = 0x04;
-constexpr uint8_t REG_T0STA = 0x05;
-constexpr uint8_t REG_CPUSTA = 0x06;
-constexpr uint8_t REG_INTSTA = 0x07;
-constexpr uint8_t REG_INDF1 = 0x08;
-constexpr uint8_t REG_FSR1 = 0x09;
-constexpr uint8_t REG_WREG = 0x0A;
-constexpr uint8_t REG_TMR0L = 0x0B;
-constexpr uint8_t REG_TMR0H = 0x0C;
-constexpr uint8_t REG_TBLPTRL = 0x0D;
-constexpr uint8_t REG_TBLPTRH = 0x0E;
-constexpr uint8_t REG_BSR = 0x0F;
-constexpr uint8_t REG_PRODL = 0x18;
-constexpr uint8_t REG_PRODH = 0x19;
+// Core special registers (machine/sfr.h: addresses in bank 0; all unbanked).
+constexpr uint8_t REG_INDF0 = special_register_address("INDF0");
+constexpr uint8_t REG_FSR0 = special_register_address("FSR0");
+constexpr uint8_t REG_PCL = special_register_address("PCL");
+constexpr uint8_t REG_PCLATH = special_register_address("PCLATH");
+constexpr uint8_t REG_ALUSTA = special_register_address("ALUSTA");
+constexpr uint8_t REG_T0STA = special_register_address("T0STA");
+constexpr uint8_t REG_CPUSTA = special_register_address("CPUSTA");
+constexpr uint8_t REG_INTSTA = special_register_address("INTSTA");
+constexpr uint8_t REG_INDF1 = special_register_address("INDF1");
+constexpr uint8_t REG_FSR1 = special_register_address("FSR1");
+constexpr uint8_t REG_WREG = special_register_address("WREG");
+constexpr uint8_t REG_TMR0L = special_register_address("TMR0L");
+constexpr uint8_t REG_TMR0H = special_register_address("TMR0H");
+constexpr uint8_t REG_TBLPTRL = special_register_address("TBLPTRL");
+constexpr uint8_t REG_TBLPTRH = special_register_address("TBLPTRH");
+constexpr uint8_t REG_BSR = special_register_address("BSR");
+constexpr uint8_t REG_PRODL = special_register_address("PRODL");
+constexpr uint8_t REG_PRODH = special_register_address("PRODH");
 
 // ALUSTA bits.
 constexpr uint8_t FLAG_C = 0x01;

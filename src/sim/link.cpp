@@ -13,6 +13,7 @@
 #include <set>
 
 #include "machine/mgproc.h"
+#include "machine/sfr.h"
 #include "sim/isa.h"
 
 namespace qxsim {
@@ -25,19 +26,6 @@ constexpr uint32_t BANK_SIZE = 0x100;
 constexpr uint32_t GPR_START = 0x20;
 constexpr uint32_t BANK_COUNT = 16;
 constexpr uint32_t MIN_STACK_BYTES = 32;
-
-struct SpecialRegister {
-    const char* name;
-    uint8_t address;
-};
-
-constexpr SpecialRegister special_registers[] = {
-    {"INDF0", REG_INDF0},   {"FSR0", REG_FSR0},       {"PCL", REG_PCL},         {"PCLATH", REG_PCLATH},
-    {"ALUSTA", REG_ALUSTA}, {"T0STA", REG_T0STA},     {"CPUSTA", REG_CPUSTA},   {"INTSTA", REG_INTSTA},
-    {"INDF1", REG_INDF1},   {"FSR1", REG_FSR1},       {"WREG", REG_WREG},       {"TMR0L", REG_TMR0L},
-    {"TMR0H", REG_TMR0H},   {"TBLPTRL", REG_TBLPTRL}, {"TBLPTRH", REG_TBLPTRH}, {"BSR", REG_BSR},
-    {"PRODL", REG_PRODL},   {"PRODH", REG_PRODH},     {"TBLPTR", REG_TBLPTRL},  {"PROD", REG_PRODL},
-};
 
 // Where one section went.
 struct Placement {
@@ -273,7 +261,7 @@ void Linker::define_harness_symbols() {
     for (const SpecialRegister& r : special_registers) {
         Global g;
         g.symbol.address = r.address;
-        g.symbol.size = std::string(r.name) == "TBLPTR" || std::string(r.name) == "PROD" ? 2 : 1;
+        g.symbol.size = r.bytes;
         globals_.emplace(r.name, g);
     }
     for (int i = 0; i < ARITH_OPERAND_COUNT; ++i) {
