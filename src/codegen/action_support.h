@@ -49,3 +49,5 @@ Loc direct(int rule, const PcodeNode* v);
 bool actions_structure(int rule, PcodeNode* node, PcodeNode* kids[4]);
 bool actions_bytes(int rule, PcodeNode* node, PcodeNode* kids[4]);
 bool actions_byte_conditions(int rule, PcodeNode* node, PcodeNode* kids[4]);
+bool actions_calls(int rule, PcodeNode* node, PcodeNode* kids[4]);
+bool actions_bitfields(int rule, PcodeNode* node, PcodeNode* kids[4]);

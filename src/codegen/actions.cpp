@@ -18,6 +18,8 @@ constexpr Family families[] = {
     actions_structure,
     actions_bytes,
     actions_byte_conditions,
+    actions_calls,
+    actions_bitfields,
 };
 
 // What a rule's operation is, for the message that says it has no code yet.

@@ -106,3 +106,49 @@ void emit_bool_to_loc(Symbol* x, int32_t a);
 void emit_nbool_to_loc(Symbol* x, int32_t a);
 void emit_flip_sense();
 void emit_goto(Symbol* label);
+
+// ---- Calls, returns and switch dispatch (emit_calls.cpp) ----------------------------
+//
+// type: the result's size in bytes, 0 for none; d+a receives a result of 3
+// or 4 bytes (null for the others, which stay in W or W:FSR1).
+
+// The function's call context: its exit label (where a return goes when
+// the function has a frame), the bytes pushed for the call in progress and
+// the compare chain's previous case.
+void calls_begin_function(Symbol* exit_label);
+void calls_end_function();
+// Bytes pushed onto the software stack since the last call: stack-relative
+// addresses subtract them.
+int32_t pending_stack_bytes();
+void emit_call_near(Symbol* f, Symbol* d, int32_t a, int type);
+void emit_call_far(Symbol* f, Symbol* d, int32_t a, int type);
+// The program address at p+b, or in W:FSR1 when p is null.
+void emit_call_indirect(Symbol* p, int32_t b, Symbol* d, int32_t a, int type);
+// An argument for parameter entry `param` at position k: in W (8 bits), at
+// y+b or in W:FSR1 when y is null (16 bits), at y+b (24 and 32 bits).
+void emit_arg8(const Symbol* param, int32_t k);
+void emit_arg16(const Symbol* param, int32_t k, Symbol* y, int32_t b);
+void emit_arg_wide(const Symbol* param, Symbol* y, int32_t b, int size);
+void emit_return();
+void emit_return_const8(int32_t k);
+void emit_return_wide(Symbol* y, int32_t b, int size);
+// The dispatch of an I_SWITCH8 (the value in W) and one I_CASE8.
+void emit_switch8(const PcodeNode* node);
+void emit_case8(int32_t k, Symbol* target, bool jump_table);
+// An operand of inline assembly that names a C variable: a parameter passed
+// through a copy becomes the copy; an automatic variable, which has no fixed
+// address, is an error.
+void inline_operand_home(Operand& operand);
+
+// ---- Bit fields (emit_bitfields.cpp) -------------------------------------------------
+//
+// The field is bits n .. n + w - 1 of the byte at x+a.
+
+void emit_bit_setclear(Symbol* x, int32_t a, int n, bool set);
+void emit_bit_toggle(Symbol* x, int32_t a, int n);
+// The value in W into the field.
+void emit_bitfield_store(Symbol* x, int32_t a, int n, int w);
+// The field's value into W, its sign extended for a signed field.
+void emit_bitfield_load(Symbol* x, int32_t a, int n, int w, bool is_signed);
+// Bit n of x+a = bit m of y+e, or its complement.
+void emit_bit_copy(Symbol* x, int32_t a, int n, Symbol* y, int32_t e, int m, bool negate);

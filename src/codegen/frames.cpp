@@ -42,6 +42,15 @@ const Declarator* function_declarator(const Symbol* f) {
     return d;
 }
 
+// The size of the function's result (0 for none).
+int32_t result_size(const Symbol* f) {
+    function_declarator(f);
+    Type t = type_from_symbol(f);
+    drop_first_declarator(t);
+    if (t.basetype == VOID_TYPE && !t.declarator_list) return 0;
+    return SizeofType(t);
+}
+
 }  // namespace
 
 int32_t frame_size_current() { return current_frame; }
@@ -76,16 +85,17 @@ void function_entry(Symbol* f, int32_t frame) {
 }
 
 void function_exit(Symbol* f, int32_t frame) {
-    (void)f;
     current_frame = 0;
     if (frame != 0) {
         Symbol* stack = genSystemGlobal("_stack");
-        Symbol* prodl = genSystemGlobal("PRODL");
+        // W is byte 0 of a result; PRODL is byte 2 of a three- or
+        // four-byte one, which then parks W in FSR0.
+        Symbol* keep = genSystemGlobal(result_size(f) >= 3 ? "FSR0" : "PRODL");
         genBankSelect(stack);
-        ins_f(OP_MOVWF, prodl, 0, -1, nullptr, RELOCT_LOW);
+        ins_f(OP_MOVWF, keep, 0, -1, nullptr, RELOCT_LOW);
         if (frame >= 2) adjust_stack(stack, -frame);
         else ins_f(OP_DECF, stack, 0, 1, nullptr, RELOCT_LOW);
-        movfp(prodl, 0, wreg(), nullptr, RELOCT_LOW);
+        movfp(keep, 0, wreg(), nullptr, RELOCT_LOW);
     }
     ins(OP_RETURN);
     genFunctionEnd(0);
@@ -93,7 +103,8 @@ void function_exit(Symbol* f, int32_t frame) {
 
 int32_t auto_offset(const Symbol* v, int32_t extra) {
     const int32_t offset = v->offset;
-    return offset + (offset < 0 ? 1 : 0) - current_frame + extra;
+    // Arguments pushed for a call in progress have raised the top.
+    return offset + (offset < 0 ? 1 : 0) - current_frame - pending_stack_bytes() + extra;
 }
 
 void load_auto_address(Symbol* v, int32_t extra) {

@@ -9,6 +9,7 @@
 // code section. A function that cannot be compiled has counted its error;
 // its list is dropped and nothing reaches the object layer.
 #include "codegen/codegen.h"
+#include "codegen/emit.h"
 #include "codegen/genlayer.h"
 #include "codegen/selector.h"
 #include "object/objlayer.h"
@@ -26,13 +27,20 @@ struct InstructionListGuard {
     ~InstructionListGuard() { genFreeInstructionList(); }
 };
 
+// The call context (return label, pushed bytes) lives while the function is
+// selected.
+struct CallContextGuard {
+    explicit CallContextGuard(Symbol* exit_label) { calls_begin_function(exit_label); }
+    ~CallContextGuard() { calls_end_function(); }
+};
+
 }  // namespace
 
 void codegen_function(Symbol* function, List<PcodeNode*>& statements, int32_t frame, Symbol* exit_label) {
     (void)frame;
-    (void)exit_label;
     const int32_t line = current_line();
     InstructionListGuard list;
+    CallContextGuard calls(exit_label);
     try {
         select_function(statements);
     } catch (const FunctionNotCompiled&) {
@@ -54,6 +62,7 @@ void emit_inline_asm(const PcodeNode* node) {
             int32_t offset = e->offset;
             *e = record;
             e->offset = offset;
+            for (Operand& o : e->operand) inline_operand_home(o);
         }
     }
     genSetCurrentSFRbank(-1);

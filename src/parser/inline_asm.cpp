@@ -13,7 +13,8 @@
 // constant arithmetic, so a finished expression is small: it is accepted
 // only as a constant, a symbol, a label or `$`, or one of those last three
 // plus or minus a constant (a constant minus one of them is warned about
-// and rejected, since no relocation expresses it). Nesting of parentheses
+// and rejected, since no relocation expresses it). An enumeration
+// constant named in an operand is its value. Nesting of parentheses
 // and unary operators is bounded so that hostile input cannot exhaust the
 // stack.
 #include "parser/inline_asm.h"
@@ -430,7 +431,7 @@ private:
     }
 
     int identifier() {
-        if (symbol_) return make_reference(SYMBOL_NODE, symbol_);
+        if (symbol_) return named_symbol(symbol_);
         if (!address_context_) {
             report_error_text("Undefined symbol '%s'", name_.c_str());
             return make_constant(unsigned_constant(0));
@@ -445,6 +446,14 @@ private:
             add_used_label(label);
         }
         return make_reference(ADDRESS_NODE, label);
+    }
+
+    // A C name in an operand: an enumeration constant is its value; a
+    // variable is a reference (code generation takes a parameter's copy
+    // for it and refuses an automatic variable).
+    int named_symbol(Symbol* s) {
+        if (s->type == ENUM_CONSTANT_SYMBOL) return make_constant(signed_constant(s->value));
+        return make_reference(SYMBOL_NODE, s);
     }
 
     // --- Storing -----------------------------------------------------------

@@ -5,8 +5,9 @@
 // I_CALL node. The arguments wait in registers and on the stack until the
 // call, so nothing may be evaluated between them and the call. When the call
 // becomes an operand of another operation, its result is therefore moved
-// into a new temporary by a statement placed directly after the call's own
-// argument statements: each call made here is remembered with the position
+// into a local of the calling function (never the shared temporary area,
+// which the calls made before its use would overwrite) by a statement placed
+// directly after the call's own argument statements: each call made here is remembered with the position
 // of its last argument statement, and call_operand moves the statements
 // appended since down to make room (the remembered positions of other
 // pending calls move with them).
@@ -15,6 +16,7 @@
 // decided by a constant and the operand of sizeof record where the
 // statement list and the temporary stack stood, and are cut back to it at
 // their end.
+#include <cstdio>
 #include <unordered_map>
 #include <vector>
 
@@ -68,6 +70,7 @@ struct ExpressionState {
     std::vector<DeadMark> sizeof_marks;
     std::vector<LogicalRecord> logicals;
     int dead = 0;  // open operands decided by a constant
+    int results = 0;  // call results kept in locals, for their names
 };
 ExpressionState state;
 
@@ -106,6 +109,26 @@ void move_tail_after(PcodeNode** after, int count) {
     for (std::size_t k = moved; k < slots.size(); ++k) values.push_back(*slots[k]);
     for (std::size_t k = 0; k < moved; ++k) values.push_back(*slots[k]);
     for (std::size_t k = 0; k < slots.size(); ++k) *slots[k] = values[k];
+}
+
+// A local of the calling function that keeps a call's result while the
+// rest of the expression is evaluated. Other calls may run before the value
+// is used (f(1) + g(2), or the same function recursing), so it must not
+// live in the temporary area, which every function of every file shares:
+// the local is static under the default settings and on the software
+// stack when locals are automatic.
+Symbol* result_holder(const PcodeNode* call) {
+    Type t;
+    type_from_node(t, call);
+    t.storage_class = get_static_locals_default() ? STATIC_CLASS : AUTO_CLASS;
+    set_type_location(t, RAM_LOCATION);
+    set_type_range(t, get_ram_range_default());
+    char name[32];
+    std::snprintf(name, sizeof name, "__result_%d", ++state.results);
+    Symbol* s = declare_symbol(name, &t, false, false);
+    s->generated = 1;
+    s->referenced = 1;
+    return s;
 }
 
 PcodeNode* constant_node(const ConstValue& c) { return pcode_new_constant(c, current_line()); }
@@ -174,20 +197,17 @@ PcodeNode* call_operand(PcodeNode* n) {
     if (!state.statements) return n;
     int32_t size = SizeofExpression(n);
     if (n->basetype == VOID_TYPE && !n->declarator_list) return n;
-    if (size != 1 && size != 2 && size != 4) {
-        if (size == 3) report_error_text("the 24-bit result of a call cannot be used inside an expression");
-        return n;
-    }
-    static constexpr int16_t moves[4] = {I_MOV8, I_MOV16, 0, I_MOV32};
-    PcodeNode* alloc = new_temporary(size);
-    PcodeNode* reg = alloc->kids[0];
-    pcode_copy_type(reg, n);
-    reg->line = n->line;
-    PcodeNode* move = pcode_new(moves[size - 1], reg, n, n->line);
+    if (size < 1 || size > 4) return n;
+    static constexpr int16_t moves[4] = {I_MOV8, I_MOV16, I_MOV24, I_MOV32};
+    const int32_t before = state.statements->count;
+    Symbol* holder = result_holder(n);
+    PcodeNode* move = pcode_new(moves[size - 1], pcode_new_variable(holder, n->line), n, n->line);
     pcode_copy_type(move, n);
     append_statement(move);
-    if (pending.after) move_tail_after(pending.after, 2);
-    return reg;
+    if (pending.after) move_tail_after(pending.after, state.statements->count - before);
+    PcodeNode* value = pcode_new_variable(holder, n->line);
+    value->lvalue = 0;
+    return value;
 }
 
 PcodeNode* call_expression(PcodeNode* f, List<PcodeNode*>* args) {

@@ -39,18 +39,24 @@ TEST_F(CallTest, ACallAloneKeepsItsArgumentsRightBeforeIt) {
     EXPECT_EQ(arg->param, f->declarator_list->first()->arguments->first());
 }
 
-TEST_F(CallTest, CallsInsideExpressionsAreMovedIntoTemporaries) {
-    // x = f(1) + g(2): each result is saved right after its own arguments.
+TEST_F(CallTest, CallsInsideExpressionsAreMovedIntoLocals) {
+    // x = f(1) + g(2): each result is saved right after its own arguments,
+    // in a local of the calling function (g may overwrite the temporary
+    // area while f's result waits).
     PcodeNode* left = call(f, {signed_c(1)});
     PcodeNode* right = call(g, {signed_c(2)});
     PcodeNode* r = assignment_expression(var(x), additive_expression(left, right, '+'), '=');
     EXPECT_EQ(statements(),
-              "ARG16(CONSTANT16 i 1); ALLOCREG16(REG16); MOV16(REG16, CALL(REF_ROM16(VARIABLE f))); "
-              "ARG16(CONSTANT16 i 2); ALLOCREG16(REG16); MOV16(REG16, CALL(REF_ROM16(VARIABLE g)))");
-    EXPECT_EQ(render(r), "MOV16(VARIABLE x, ADD16S(REG16, REG16))");
-    List<PcodeNode*>& list = *statement_list();
-    PcodeNode* first_move = *List<PcodeNode*>::next(List<PcodeNode*>::next(list.first()));
-    EXPECT_EQ(r->kids[1]->kids[0], first_move->kids[0]);  // f's temporary on the left
+              "ARG16(CONSTANT16 i 1); DECLARATION; MOV16(VARIABLE __result_2, CALL(REF_ROM16(VARIABLE f))); "
+              "ARG16(CONSTANT16 i 2); DECLARATION; MOV16(VARIABLE __result_1, CALL(REF_ROM16(VARIABLE g)))");
+    EXPECT_EQ(render(r), "MOV16(VARIABLE x, ADD16S(VARIABLE __result_2, VARIABLE __result_1))");
+    PcodeNode* first_move = nullptr;
+    for (PcodeNode* n : *statement_list())
+        if (!first_move && n->op == I_MOV16) first_move = n;
+    ASSERT_NE(first_move, nullptr);
+    // f's local on the left, static like other locals by default.
+    EXPECT_EQ(r->kids[1]->kids[0]->value.symbol, first_move->kids[0]->value.symbol);
+    EXPECT_EQ(first_move->kids[0]->value.symbol->storage_class, STATIC_CLASS);
 }
 
 TEST_F(CallTest, SettlingOrderDoesNotMatter) {
@@ -59,8 +65,8 @@ TEST_F(CallTest, SettlingOrderDoesNotMatter) {
     call_operand(first);
     call_operand(second);
     EXPECT_EQ(statements(),
-              "ARG16(CONSTANT16 i 1); ALLOCREG16(REG16); MOV16(REG16, CALL(REF_ROM16(VARIABLE f))); "
-              "ARG16(CONSTANT16 i 2); ALLOCREG16(REG16); MOV16(REG16, CALL(REF_ROM16(VARIABLE g)))");
+              "ARG16(CONSTANT16 i 1); DECLARATION; MOV16(VARIABLE __result_1, CALL(REF_ROM16(VARIABLE f))); "
+              "ARG16(CONSTANT16 i 2); DECLARATION; MOV16(VARIABLE __result_2, CALL(REF_ROM16(VARIABLE g)))");
     // A call's result is moved once; a node that is not a call is left alone.
     EXPECT_EQ(call_operand(first), first);
     PcodeNode* v = var(x);
@@ -71,16 +77,17 @@ TEST_F(CallTest, AnOperandEvaluatedLaterCannotDisturbWaitingArguments) {
     // x = y * z + f(c): f's result is taken before y * z is computed.
     PcodeNode* product = multiplicative_expression(var(y), var(z), '*');
     PcodeNode* r = assignment_expression(var(x), additive_expression(product, call(f, {var(c)}), '+'), '=');
-    EXPECT_EQ(statements(), "ARG16(I8STOI16S(VARIABLE c)); ALLOCREG16(REG16); MOV16(REG16, CALL(REF_ROM16(VARIABLE f)))");
-    EXPECT_EQ(render(r), "MOV16(VARIABLE x, ADD16S(REG16, MUL16S(VARIABLE y, VARIABLE z)))");
+    EXPECT_EQ(statements(),
+              "ARG16(I8STOI16S(VARIABLE c)); DECLARATION; MOV16(VARIABLE __result_1, CALL(REF_ROM16(VARIABLE f)))");
+    EXPECT_EQ(render(r), "MOV16(VARIABLE x, ADD16S(VARIABLE __result_1, MUL16S(VARIABLE y, VARIABLE z)))");
 }
 
 TEST_F(CallTest, NestedCallArgumentsDoNotInterleave) {
     call(h, {call(f, {signed_c(1)}), call(g, {signed_c(2)})});
     EXPECT_EQ(statements(),
-              "ARG16(CONSTANT16 i 1); ALLOCREG16(REG16); MOV16(REG16, CALL(REF_ROM16(VARIABLE f))); "
-              "ARG16(CONSTANT16 i 2); ALLOCREG16(REG16); MOV16(REG16, CALL(REF_ROM16(VARIABLE g))); "
-              "ARG16(REG16); ARG16(REG16)");
+              "ARG16(CONSTANT16 i 1); DECLARATION; MOV16(VARIABLE __result_2, CALL(REF_ROM16(VARIABLE f))); "
+              "ARG16(CONSTANT16 i 2); DECLARATION; MOV16(VARIABLE __result_1, CALL(REF_ROM16(VARIABLE g))); "
+              "ARG16(VARIABLE __result_1); ARG16(VARIABLE __result_2)");
     List<PcodeNode*>& list = *statement_list();
     PcodeNode* last = *list.last();
     EXPECT_EQ(last->arg_index, 0);  // the first argument is passed last

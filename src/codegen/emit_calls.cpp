@@ -1,0 +1,343 @@
+// Calls, arguments, returns and switch dispatch.
+//
+// The calling convention: a result comes back in W (one byte), W:FSR1 (two),
+// W:FSR1:PRODL (three) or W:FSR1:PRODL:PRODH (four), byte 0 first. Arguments
+// are evaluated last to first. A parameter with a copy in data memory gets
+// its value stored there, except that a first parameter of one or two bytes
+// travels in PRODL/PRODH and the callee's entry stores it. A parameter
+// without a copy (automatic) is pushed onto the software stack: its bytes go
+// to the addresses `_stack`, `_stack`+1 ... and `_stack` rises by its size.
+//
+// The bytes pushed for the call in progress are counted in the function's
+// call context; every stack-relative address subtracts them (auto_offset),
+// since `_stack` has moved up by that much while the arguments are pushed.
+// After the call the caller picks a three- or four-byte result up into its
+// location first and then lowers `_stack` by the count: the release needs W
+// for counts above one, and W holds byte 0 of such a result.
+//
+// The call context also holds the function's exit label (a return jumps
+// there when the function has a frame, so the frame is released once) and
+// the previous case constant of a compare chain: the chain keeps W as the
+// switch value XOR the constant last compared, so each case compares with
+// one xorlw.
+//
+// A jump table reads the program counter with addwf PCL, adds the case index
+// and a carry into PCLATH, and jumps by writing PCL. PCLATH is loaded after
+// the range check, whose goto would set it to its own page, and with the
+// high byte of the very address that PCL reads, so that a table crossing a
+// 256-word boundary still lands on the right slot.
+#include "codegen/codegen.h"
+#include "codegen/emit.h"
+#include "codegen/genlayer.h"
+#include "machine/mginst.h"
+#include "machine/reloc.h"
+#include "semantic/pcode.h"
+#include "semantic/types.h"
+#include "support/cerror.h"
+
+namespace {
+
+struct CallContext {
+    Symbol* exit_label = nullptr;
+    int32_t pending_stack_bytes = 0;
+    int32_t case_previous = 0;
+};
+CallContext context;
+
+constexpr int W = 0;
+constexpr int F = 1;
+
+Symbol* reg(const char* name) { return sfr(name); }
+Symbol* stack() { return sfr("_stack"); }
+
+// "op R" / "op R, d" on a special register (RELOCT_LOW, as the frame code
+// writes them).
+void special(uint8_t opcode, const char* name, int dest = -1) {
+    ins_f(opcode, reg(name), 0, dest, nullptr, RELOCT_LOW);
+}
+
+// FSR0 = the current stack top, the bank of `_stack` selected.
+void point_at_stack_top() {
+    bank(stack());
+    movfp(stack(), 0, reg("FSR0"), nullptr, RELOCT_LOW);
+}
+
+void raise_stack(int32_t bytes) {
+    for (int32_t i = 0; i < bytes; ++i) ins_f(OP_INCF, stack(), 0, F, nullptr, RELOCT_LOW);
+    context.pending_stack_bytes += bytes;
+}
+
+// W:FSR1 = the two bytes at y+b.
+void load16(Symbol* y, int32_t b) {
+    bank(y);
+    movfp(y, b, reg("WREG"));
+    movfp(y, b + 1, reg("FSR1"));
+}
+
+// The bytes at y+b into W (byte 0), FSR1, PRODL and, for four, PRODH.
+void load_wide(Symbol* y, int32_t b, int size) {
+    bank(y);
+    if (size == 4) movfp(y, b + 3, reg("PRODH"));
+    movfp(y, b + 2, reg("PRODL"));
+    movfp(y, b + 1, reg("FSR1"));
+    movfp(y, b, reg("WREG"));
+}
+
+// W, FSR1, PRODL (and PRODH) into the bytes at d+a.
+void store_wide(Symbol* d, int32_t a, int size) {
+    bank(d);
+    if (size == 4) movpf(reg("PRODH"), d, a + 3);
+    movpf(reg("PRODL"), d, a + 2);
+    movpf(reg("FSR1"), d, a + 1);
+    ins_f(OP_MOVWF, d, a);
+}
+
+// The stack release and the result pick-up after every call.
+void after_call(Symbol* d, int32_t a, int type) {
+    forget_banks();
+    switch (type) {
+    case 0:
+    case 1:
+    case 2: QRN_CHECK(d == nullptr, "dst == NULL"); break;
+    case 3:
+    case 4:
+        QRN_CHECK(d != nullptr, "dst != NULL");
+        bank(d);
+        ins_f(OP_MOVWF, d, a);
+        movpf(reg("FSR1"), d, a + 1);
+        movpf(reg("PRODL"), d, a + 2);
+        if (type == 4) movpf(reg("PRODH"), d, a + 3);
+        break;
+    default: QRN_CHECK(false, "type >= 0 && type <= 4");
+    }
+    const int32_t n = context.pending_stack_bytes;
+    context.pending_stack_bytes = 0;
+    if (n <= 0) return;
+    bank(stack());
+    if (n == 1) {
+        ins_f(OP_DECF, stack(), 0, F, nullptr, RELOCT_LOW);
+        return;
+    }
+    const bool keep_w = type == 1 || type == 2;
+    if (keep_w) special(OP_MOVWF, "PRODL");
+    ins_lit(OP_MOVLW, -n);
+    ins_f(OP_ADDWF, stack(), 0, F, nullptr, RELOCT_LOW);
+    if (keep_w) movfp(reg("PRODL"), 0, reg("WREG"), nullptr, RELOCT_LOW);
+}
+
+// Whether the argument goes into a data-memory home rather than onto the
+// stack. A parameter of a function reached through a pointer has no copy of
+// its own; a static first parameter of one or two bytes still travels in
+// PROD, where every callee with static parameters takes it.
+bool has_copy(const Symbol* p) { return p && p->has_param_copy && p->param_copy; }
+bool in_prod(const Symbol* p, int32_t k, int size) {
+    if (k != 0 || size > 2 || !p) return false;
+    return has_copy(p) || p->storage_class == STATIC_CLASS;
+}
+
+[[noreturn]] void no_home(const Symbol* p) {
+    report_abort("an argument for parameter '%s' has neither a copy nor a place on the stack\n", p ? p->name : "?");
+}
+
+// Leaves the function: through the exit label when the frame must be
+// released, else directly.
+void leave() {
+    if (frame_in_use()) {
+        QRN_CHECK(context.exit_label != nullptr, "exit label");
+        goto_label(context.exit_label);
+    } else {
+        ins(OP_RETURN);
+    }
+}
+
+}  // namespace
+
+// ---- The call context -----------------------------------------------------------
+
+void calls_begin_function(Symbol* exit_label) {
+    context = CallContext{};
+    context.exit_label = exit_label;
+}
+
+void calls_end_function() { context = CallContext{}; }
+
+int32_t pending_stack_bytes() { return context.pending_stack_bytes; }
+
+// ---- Calls ----------------------------------------------------------------------
+
+void emit_call_near(Symbol* f, Symbol* d, int32_t a, int type) {
+    MachineInstruction* e = ins(OP_CALL);
+    genVariableOperand(e, 0, f, 0, RELOCT_CALL);
+    after_call(d, a, type);
+}
+
+void emit_call_far(Symbol* f, Symbol* d, int32_t a, int type) {
+    MachineInstruction* high = ins(OP_MOVLW);
+    genVariableOperand(high, 0, f, 0, RELOCT_HIGH);
+    special(OP_MOVWF, "PCLATH");
+    MachineInstruction* e = ins(OP_LCALL);
+    genVariableOperand(e, 0, f, 0, RELOCT_FILEREG);
+    after_call(d, a, type);
+}
+
+void emit_call_indirect(Symbol* p, int32_t b, Symbol* d, int32_t a, int type) {
+    // goto skips the two moves; call $-2 runs them, and the write of PCL
+    // jumps to the target with PCLATH as its high byte, so the target
+    // returns to the instruction after the call.
+    if (p) {
+        bank(p);
+        goto_relative(3);
+        movfp(p, b + 1, reg("PCLATH"));
+        movfp(p, b, reg("PCL"));
+    } else {
+        goto_relative(3);
+        movfp(reg("FSR1"), 0, reg("PCLATH"), nullptr, RELOCT_LOW);
+        special(OP_MOVWF, "PCL");
+    }
+    MachineInstruction* e = ins(OP_CALL);
+    genVariableOperand(e, 0, nullptr, -2, RELOCT_CALL);
+    after_call(d, a, type);
+}
+
+// ---- Arguments --------------------------------------------------------------------
+
+void emit_arg8(const Symbol* p, int32_t k) {
+    if (in_prod(p, k, 1)) {
+        special(OP_MOVWF, "PRODL");
+    } else if (has_copy(p)) {
+        emit_store_w(p->param_copy, 0, true);
+    } else if (p && p->storage_class == AUTO_CLASS) {
+        point_at_stack_top();
+        special(OP_MOVWF, "INDF0");
+        raise_stack(1);
+    } else {
+        no_home(p);
+    }
+}
+
+void emit_arg16(const Symbol* p, int32_t k, Symbol* y, int32_t b) {
+    if (in_prod(p, k, 2)) {
+        if (y) {
+            bank(y);
+            movfp(y, b, reg("PRODL"));
+            movfp(y, b + 1, reg("PRODH"));
+        } else {
+            special(OP_MOVWF, "PRODL");
+            movfp(reg("FSR1"), 0, reg("PRODH"), nullptr, RELOCT_LOW);
+        }
+    } else if (has_copy(p)) {
+        if (y) load16(y, b);
+        Symbol* q = p->param_copy;
+        bank(q);
+        ins_f(OP_MOVWF, q, 0);
+        movpf(reg("FSR1"), q, 1);
+    } else if (p && p->storage_class == AUTO_CLASS) {
+        if (y) load16(y, b);
+        point_at_stack_top();
+        special(OP_MOVWF, "INDF0");
+        special(OP_INCF, "FSR0", F);
+        movfp(reg("FSR1"), 0, reg("INDF0"), nullptr, RELOCT_LOW);
+        raise_stack(2);
+    } else {
+        no_home(p);
+    }
+}
+
+void emit_arg_wide(const Symbol* p, Symbol* y, int32_t b, int size) {
+    load_wide(y, b, size);
+    if (has_copy(p)) {
+        store_wide(p->param_copy, 0, size);
+        return;
+    }
+    if (!p || p->storage_class != AUTO_CLASS) no_home(p);
+    point_at_stack_top();
+    special(OP_MOVWF, "INDF0");
+    special(OP_INCF, "FSR0", F);
+    movfp(reg("FSR1"), 0, reg("INDF0"), nullptr, RELOCT_LOW);
+    special(OP_INCF, "FSR0", F);
+    movfp(reg("PRODL"), 0, reg("INDF0"), nullptr, RELOCT_LOW);
+    if (size == 4) {
+        special(OP_INCF, "FSR0", F);
+        movfp(reg("PRODH"), 0, reg("INDF0"), nullptr, RELOCT_LOW);
+    }
+    // The top moves past the last byte written.
+    movpf(reg("FSR0"), stack(), 0, nullptr, RELOCT_LOW);
+    ins_f(OP_INCF, stack(), 0, F, nullptr, RELOCT_LOW);
+    context.pending_stack_bytes += size;
+}
+
+// ---- Returns ----------------------------------------------------------------------
+
+void emit_return() { leave(); }
+
+void emit_return_const8(int32_t k) {
+    if (!frame_in_use()) {
+        ins_lit(OP_RETLW, k);
+        return;
+    }
+    ins_lit(OP_MOVLW, k);
+    goto_label(context.exit_label);
+}
+
+void emit_return_wide(Symbol* y, int32_t b, int size) {
+    bank(y);
+    movfp(y, b, reg("WREG"));
+    movfp(y, b + 1, reg("FSR1"));
+    movfp(y, b + 2, reg("PRODL"));
+    if (size == 4) movfp(y, b + 3, reg("PRODH"));
+    leave();
+}
+
+// ---- Switch -----------------------------------------------------------------------
+
+void emit_switch8(const PcodeNode* node) {
+    context.case_previous = 0;
+    if (!node->jump_table) return;
+    const int32_t first = node->case_first & 0xFF;
+    const int32_t span = (node->case_max - node->case_first) & 0xFF;
+    Symbol* otherwise = node->default_label ? node->default_label : node->exit_label;
+    QRN_CHECK(otherwise != nullptr, "switch without default or exit label");
+    auto keep = [](MachineInstruction* e) { e->no_optimize = 1; };
+    keep(ins_lit(OP_ADDLW, -first, "Switch/case jump table"));
+    keep(ins_f(OP_MOVWF, reg("FSR1"), 0, -1, nullptr, RELOCT_LOW));
+    keep(ins_lit(OP_MOVLW, span));
+    keep(ins_f(OP_CPFSGT, reg("FSR1"), 0, -1, nullptr, RELOCT_LOW));
+    keep(goto_relative(2));
+    keep(goto_label(otherwise));
+    // PCL is read by the addwf five words on; its address is the one after.
+    MachineInstruction* high = ins(OP_MOVLW);
+    genVariableOperand(high, 0, nullptr, 5, RELOCT_HIGH);
+    keep(high);
+    keep(ins_f(OP_MOVWF, reg("PCLATH"), 0, -1, nullptr, RELOCT_LOW));
+    keep(movfp(reg("FSR1"), 0, reg("WREG"), nullptr, RELOCT_LOW));
+    keep(ins_lit(OP_ADDLW, 3));
+    keep(ins_f(OP_ADDWF, reg("PCL"), 0, W, nullptr, RELOCT_LOW));
+    keep(ins_bit(OP_BTFSC, reg("ALUSTA"), 0, 0, RELOCT_LOW));
+    keep(ins_f(OP_INCF, reg("PCLATH"), 0, F, nullptr, RELOCT_LOW));
+    keep(ins_f(OP_MOVWF, reg("PCL"), 0, -1, nullptr, RELOCT_LOW));
+}
+
+void emit_case8(int32_t k, Symbol* target, bool jump_table) {
+    if (jump_table) {
+        goto_label(target)->no_optimize = 1;
+        return;
+    }
+    const int32_t value = k & 0xFF;
+    ins_lit(OP_XORLW, value ^ context.case_previous);
+    ins_bit(OP_BTFSC, reg("ALUSTA"), 0, 2, RELOCT_LOW);
+    goto_label(target);
+    context.case_previous = value;
+}
+
+// ---- Names in inline assembly ---------------------------------------------------------
+
+void inline_operand_home(Operand& o) {
+    if (o.type != VARIABLE_OPERAND) return;
+    Symbol* s = o.data.variable.symbol;
+    if (!s) return;
+    if (s->has_param_copy && s->param_copy) {
+        o.data.variable.symbol = s->param_copy;
+    } else if (s->storage_class == AUTO_CLASS) {
+        report_error_text("'%s' lives on the software stack and cannot be named in assembly", s->name);
+    }
+}
