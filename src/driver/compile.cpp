@@ -2,8 +2,9 @@
 //
 // run_compiler reads the command line, and when a source is named,
 // compile_source prepares the file names, starts the layers in their fixed
-// order, runs the parser under the recovery point (a catch of
-// AbandonCompilation), and finishes the layers that were started. A fatal
+// order with the hooks that connect them (layers.h), runs the parser under
+// the recovery point (a catch of AbandonCompilation), finishes the layers
+// that were started and releases the compilation. A fatal
 // diagnostic before the recovery point exists ends the compilation with only
 // the started layers finished. A compilation abandoned by a fatal report or a
 // failed consistency check is a failure: no object file is left and the exit
@@ -15,14 +16,12 @@
 
 #include "codegen/codegen.h"
 #include "codegen/genlayer.h"
+#include "driver/layers.h"
 #include "driver/options.h"
 #include "host/host.h"
 #include "machine/mgproc.h"
 #include "object/objlayer.h"
-#include "parser/inline_asm.h"
 #include "parser/parse.h"
-#include "parser/pragma.h"
-#include "semantic/function.h"
 #include "semantic/ilayer.h"
 #include "source/input.h"
 #include "source/position.h"
@@ -76,7 +75,7 @@ private:
 
 // Whether a compilation with these options writes an object file: not when
 // it only shows the preprocessed tokens (-E) or the function trees (-T).
-bool writes_object(const CommandLine& line) { return !line.preprocess_only && !get_function_dump(); }
+bool writes_object(const CommandLine& line) { return !line.preprocess_only && !line.dump_functions; }
 
 // Compiles the named source; returns true when the compilation failed
 // without that showing in the error count: abandoned (a fatal diagnostic or
@@ -101,15 +100,12 @@ bool compile_source(const CommandLine& line) {
         DirectoryChange directory(names.starting_directory, names.source_directory);
         preprocessor_start(line.macros);
         create_file_scope();
-        install_inline_assembler();
-        install_pragma_handlers();
+        install_layer_hooks(line.dump_functions);
         codegen_begin();
         genDeclareLibrarySymbols();
         host::remove_file(names.object);
         if (!objInit(names.object, procCoreKind(line.processor), line.processor)) report_message(155);
         objFile(names.absolute_source, 0);
-        set_source_file_hooks([](const std::string& name, uint16_t include_line) { objFile(name, include_line); },
-                              objEndOfFile);
 
         try {
             if (line.preprocess_only) write_preprocessed_tokens(stdout);
@@ -137,11 +133,7 @@ bool compile_source(const CommandLine& line) {
         abandoned = true;
     }
     if (abandoned) keep_error_file = true;
-    set_source_file_hooks(nullptr, nullptr);
-    objFree();
-    close_input_sources();
-    release_scopes();
-    close_diagnostics(keep_error_file);
+    release_compilation(keep_error_file);
     return abandoned || write_failed;
 }
 

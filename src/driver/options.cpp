@@ -254,7 +254,7 @@ OptionsOutcome read_options(const std::vector<std::string>& args, CommandLine& l
             set_assembly_listing(true);
             break;
         case 't':
-            set_function_dump(true);
+            line.dump_functions = true;
             break;
         case 'e':
             if (arg.size() == 2) line.preprocess_only = true;

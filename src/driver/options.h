@@ -2,7 +2,8 @@
 //
 // Options are read strictly left to right, each written through the setter of
 // the part that reads it; the driver keeps only what it needs itself: the
-// source argument, the /FO and /FE names, the processor and the /D macros.
+// source argument, the /FO and /FE names, the processor, the /D macros and
+// what becomes of the translated functions (/E, /T).
 #pragma once
 
 #include <optional>
@@ -26,6 +27,7 @@ enum class OptionsOutcome {
 struct CommandLine {
     bool quiet = false;
     bool preprocess_only = false;  // /E: write the preprocessed tokens instead of compiling
+    bool dump_functions = false;   // /T: print each function's statement list instead of compiling it
     std::optional<std::string> source;
     std::optional<std::string> object_name;  // from /FO=
     std::optional<std::string> error_name;   // from /FE=

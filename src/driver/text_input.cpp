@@ -5,20 +5,17 @@
 // the diagnostics' counts and suppression set, which are cleared here before
 // each run. A ProgramExit (the conditions that end the program at once) is
 // turned into its status as main does; since the process lives on, what the
-// end of the process would have released (the open files, the scopes, the
-// object layer, the pcode nodes) is released here, so the next compilation
-// starts as a new process would.
+// end of the process would have released is released here through the same
+// release_compilation that ends every compilation (layers.h), so the next
+// compilation starts as a new process would.
 #include "driver/text_input.h"
 
 #include <cstdio>
 #include <vector>
 
 #include "driver/compile.h"
+#include "driver/layers.h"
 #include "host/host.h"
-#include "object/objlayer.h"
-#include "semantic/ilayer.h"
-#include "semantic/pcode.h"
-#include "source/input.h"
 #include "support/cerror.h"
 
 namespace {
@@ -43,12 +40,7 @@ int compile_text(const uint8_t* data, std::size_t size) {
         status = run_compiler({"-q", input_name});
     } catch (const ProgramExit& exit) {
         status = exit.status;
-        set_source_file_hooks(nullptr, nullptr);
-        objFree();
-        close_input_sources();
-        release_scopes();
-        pcode_release_all();
-        close_diagnostics(true);
+        release_compilation(true);
     }
     std::fflush(stdout);
     return status;

@@ -22,19 +22,12 @@
 
 #include "machine/instruction.h"
 #include "machine/mgproc.h"
+#include "machine/sections.h"
 #include "support/list.h"
 
 struct Symbol;
 struct SueDef;
 struct InitItem;
-
-// Section kinds (also the order of the default sections).
-enum SectionKind : int {
-    CODE_SECTION = 1,
-    IDATA_SECTION = 2,
-    UDATA_SECTION = 3,
-    ROMDATA_SECTION = 4,
-};
 
 // Member kinds of objSueMember.
 enum SueMemberKind : int {
@@ -68,10 +61,11 @@ void objListing(bool on, int32_t line);
 
 // ---- Sections ------------------------------------------------------------------
 
-// Makes the named section (the kind's default when `name` is null or empty)
-// the current section of its kind, creating it on first use with the given
-// attributes. Returns 1, or 0 with the number of the message that explains
-// the refusal in `message` (1081-1085); the caller reports it.
+// Makes the named section of `kind` (machine/sections.h; the kind's default
+// when `name` is null or empty) the current section of its kind, creating
+// it on first use with the given attributes. Returns 1, or 0 with the number
+// of the message that explains the refusal in `message` (1081-1085); the
+// caller reports it.
 int objSection(const char* name, int kind, bool shared, bool overlay, bool has_address, uint32_t address,
                int& message);
 

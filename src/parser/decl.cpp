@@ -10,7 +10,6 @@
 
 #include <vector>
 
-#include "object/objlayer.h"
 #include "parser/actions.h"
 #include "parser/pragma.h"
 #include "semantic/defaults.h"
@@ -461,7 +460,7 @@ DeclState* end_declarator(DeclState* list, InitValue* init) {
         if (s->emitted) {
             if (written) report_message(1091, s->name);
         } else {
-            define_object(s);
+            define_object(s, s->init_data.get());
             s->emitted = 1;
         }
         // The object's bytes are written: its initializer's trees, and any
@@ -730,9 +729,7 @@ void end_of_unit() {
         }
         if (s->declared_only || s->storage_class == TYPEDEF_CLASS || s->emitted) continue;
         if (s->initializer.kind != 0) generate_initializer(s);
-        define_object(s);
+        define_object(s, s->init_data.get());
         s->emitted = 1;
     }
 }
-
-void define_object(Symbol* s) { objVariable(s, s->init_data.get()); }

@@ -104,7 +104,3 @@ void function_end(Symbol* function);
 void old_style_definition(DeclaratorValue* d);
 
 void end_of_unit();
-
-// Hands a file-level object to the object layer (nothing is written until
-// the object layer exists).
-void define_object(Symbol* s);

@@ -18,8 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "codegen/codegen.h"
-#include "object/objlayer.h"
+#include "machine/sections.h"
 #include "semantic/attributes.h"
 #include "semantic/ilayer.h"
 #include "semantic/types.h"
@@ -38,6 +37,7 @@ struct SectionBank {
 
 SectionBank idata_state;
 SectionBank udata_state;
+PragmaTarget target;
 
 bool at_newline() { return directive_token() == NEWLINE_TOKEN; }
 
@@ -90,11 +90,11 @@ bool word_alone() {
 }
 
 void list_pragma() {
-    if (word_alone()) objListing(true, current_line());
+    if (word_alone() && target.listing) target.listing(true, current_line());
 }
 
 void nolist_pragma() {
-    if (word_alone()) objListing(false, current_line());
+    if (word_alone() && target.listing) target.listing(false, current_line());
 }
 
 void nocontext_pragma() { word_alone(); }
@@ -104,8 +104,9 @@ void nosaveregs_pragma() {}
 
 // Makes the section current in the object layer and reports a refusal.
 void select_section(const char* name, int kind, bool shared, bool overlay, bool has_address, uint32_t address) {
+    if (!target.select_section) return;
     int message = 0;
-    if (!objSection(name, kind, shared, overlay, has_address, address, message) && message != 0)
+    if (!target.select_section(name, kind, shared, overlay, has_address, address, message) && message != 0)
         report_message(message);
 }
 
@@ -193,7 +194,8 @@ void varlocate_pragma() {
     int32_t bank = -1;
     if (!read_bank(bank_type, bank)) return;
     while (directive_token() == IDENTIFIER) {
-        Symbol* s = token_text() == "_tmpvar" ? tmp_area() : yylval.symbol;
+        Symbol* s = yylval.symbol;
+        if (token_text() == "_tmpvar") s = target.temporary_area ? target.temporary_area() : nullptr;
         if (s) {
             s->bank_known = 1;
             s->bank_type = bank_type;
@@ -261,7 +263,8 @@ void pragma_directive() {
     drop_rest_of_line();
 }
 
-void install_pragma_handlers() {
+void install_pragma_handlers(const PragmaTarget& pragma_target) {
+    target = pragma_target;
     idata_state = {};
     udata_state = {};
     set_line_directive_handler(line_directive);

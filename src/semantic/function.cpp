@@ -13,10 +13,9 @@
 // copy of another function whose shortened name is the same) is reported
 // rather than shared.
 //
-// end_function_definition closes the body and, while no error has been
-// counted, hands the statement list to code generation, which passes the
-// function's code to the object layer. With the tree dump (-T) on, the
-// trees are shown instead of being compiled.
+// end_function_definition closes the body and hands the statement list to
+// the function sink the driver installed (code generation, or the tree dump
+// of -T).
 #include "semantic/function.h"
 
 #include <cstdio>
@@ -25,18 +24,17 @@
 #include <utility>
 #include <vector>
 
-#include "codegen/codegen.h"
-#include "object/objlayer.h"
 #include "semantic/control.h"
 #include "semantic/defaults.h"
 #include "semantic/ilayer.h"
+#include "semantic/init.h"
 #include "semantic/size.h"
 #include "support/cerror.h"
 
 namespace {
 bool context_optimization = true;
 bool register_optimizer = true;
-bool function_dump = false;
+FunctionSink function_sink = nullptr;
 
 // State of the function being defined.
 Type current_return_type;
@@ -50,10 +48,10 @@ std::vector<DeclaratorList> retired_declarators;
 // function.
 std::unordered_map<std::string, std::pair<const Symbol*, std::string>> copy_owners;
 
-// The object layer's definition of a parameter copy: a data-memory variable
-// without initial data.
+// The definition of a parameter copy: a data-memory variable without
+// initial data.
 void define_parameter_copy(Symbol* copy) {
-    objVariable(copy, nullptr);
+    define_object(copy, nullptr);
     copy->emitted = 1;
 }
 
@@ -133,8 +131,7 @@ void set_context_optimization(bool on) { context_optimization = on; }
 void set_register_optimizer(bool on) { register_optimizer = on; }
 bool get_context_optimization() { return context_optimization; }
 bool get_register_optimizer() { return register_optimizer; }
-void set_function_dump(bool on) { function_dump = on; }
-bool get_function_dump() { return function_dump; }
+void set_function_sink(FunctionSink sink) { function_sink = sink; }
 
 std::string parameter_copy_name(std::string_view function, int k) {
     std::string suffix = "_param" + std::to_string(k);
@@ -274,13 +271,10 @@ void end_function_definition(Symbol* function, int32_t line) {
             end->frame_size = frame;
         }
     }
-    if (function_dump) {
-        dump_statement_list(*statements);
-        return;
-    }
-    if (get_error_count() > 0) return;
-    codegen_function(function, *statements, frame, exit_label);
+    if (function_sink) function_sink(function, *statements, frame, exit_label);
 }
+
+void dump_function(Symbol*, List<PcodeNode*>& statements, int32_t, Symbol*) { dump_statement_list(statements); }
 
 void dump_statement_list(const List<PcodeNode*>& statements) {
     for (const PcodeNode* n : statements) dump_node(n, 0);

@@ -1,14 +1,16 @@
 // Function definitions: prototypes and definitions matched by name,
-// parameters and their copies, the bracketing of a body, and the settings
-// that decide what happens to each body once it has been translated.
+// parameters and their copies, the bracketing of a body, and the sink that
+// receives each body once it has been translated.
 //
 // A parameter of static storage is passed through a data-memory variable of
 // its own, "<function>_param<k>", recorded on the parameter entry of the
 // function's declarator (has_param_copy/param_copy) so callers and the body
-// agree on it. Automatic parameters live below the frame at negative
-// offsets. At the closing brace the function's statement list is handed to
-// code generation and the object layer, only while no error has been
-// counted.
+// agree on it; the definition hands the copy to the object sink (init.h).
+// Automatic parameters live below the frame at negative offsets. At the
+// closing brace the function's statement list goes to the function sink,
+// which the driver installs: code generation for a normal run, the
+// statement-list dump for -T. The semantic layer never calls the back end
+// itself.
 #pragma once
 
 #include <cstdint>
@@ -32,9 +34,16 @@ Symbol* begin_function_definition(std::string_view name, const Type& declaration
 // scope, with their offsets and copies; for a prototype (or an implicit
 // declaration) only the copies of static parameters.
 void declare_parameters(Symbol* function);
-// The closing brace: exit label, unresolved labels, then code generation
-// and the object layer when no error has been counted.
+// The closing brace: exit label, unresolved labels, then the function sink.
 void end_function_definition(Symbol* function, int32_t line);
+
+// Receives every function definition that reaches its closing brace, with
+// its statement list (bracketed by I_BEGINFUNCTION and I_ENDFUNCTION), its
+// frame size and the label of its exit. It is called whether or not errors
+// have been counted, so a sink that generates code checks the count itself.
+using FunctionSink = void (*)(Symbol* function, List<PcodeNode*>& statements, int32_t frame, Symbol* exit_label);
+// Installs the sink (null: finished bodies are dropped).
+void set_function_sink(FunctionSink sink);
 
 // Entries of the function's first declarator's parameter list.
 int parameter_count(const Symbol* function);
@@ -46,10 +55,8 @@ List<Symbol*>* used_labels();
 // Adds a label to that list (inline assembly declares its labels here).
 void add_used_label(Symbol* label);
 
-// With the dump on, end_function_definition prints each function's
-// statement list (dump_statement_list) before code generation.
-void set_function_dump(bool on);
-bool get_function_dump();
+// The sink of -T: prints the statement list (dump_statement_list).
+void dump_function(Symbol* function, List<PcodeNode*>& statements, int32_t frame, Symbol* exit_label);
 // Prints a statement list, one line per node, kids indented four blanks per
 // level: the opcode, then labels, jump targets, variable names and constant
 // values, and the switch attributes.

@@ -465,7 +465,15 @@ Element local_aggregate(Walk& w, PcodeNode* node, Element e, int32_t line) {
     return e;
 }
 
+ObjectSink object_sink = nullptr;
+
 }  // namespace
+
+void set_object_sink(ObjectSink sink) { object_sink = sink; }
+
+void define_object(Symbol* object, const List<InitItem>* init_data) {
+    if (object_sink) object_sink(object, init_data);
+}
 
 void generate_initializer(Symbol* s) {
     if (!s || s->initializer.kind == 0) return;

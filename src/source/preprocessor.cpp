@@ -388,6 +388,10 @@ void preprocessor_start(const std::vector<MacroDefinition>& definitions) {
 
 void preprocessor_cleanup() {
     if (!conditional_stack.empty() && get_error_count() == 0) report_message(1051);
+    preprocessor_release();
+}
+
+void preprocessor_release() {
     macro_table.clear();
     conditional_stack.clear();
     directive_clear();

@@ -26,8 +26,12 @@
 // macros (a command-line macro of a predefined name keeps its own text).
 void preprocessor_start(const std::vector<MacroDefinition>& definitions);
 // Reports 1051 "missing #endif" when a group is still open and no error was
-// counted, then releases the tables and the input sources' stacks.
+// counted, then releases as preprocessor_release does.
 void preprocessor_cleanup();
+// Releases the macro table, the conditional and directive state, an
+// assembly block the parser never took, and the input sources' stacks,
+// without any diagnostic (also for a compilation that ended abruptly).
+void preprocessor_release();
 
 // Directive rules of the lexer: the rule numbers of the directive names.
 enum DirectiveRule : int {

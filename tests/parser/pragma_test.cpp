@@ -11,6 +11,7 @@
 
 #include "../semantic/semantic_fixture.h"
 #include "codegen/codegen.h"
+#include "driver/layers.h"
 #include "machine/mgproc.h"
 #include "object/objlayer.h"
 #include "parser/parse.h"
@@ -32,21 +33,21 @@ protected:
         preprocessor_cleanup();
         close_input_sources();
         objFree();
-        set_line_directive_handler(nullptr);
-        set_pragma_directive_handler(nullptr);
+        remove_layer_hooks();
         std::remove(path_.c_str());
         std::remove((path_ + ".o").c_str());
         SemanticTest::TearDown();
     }
-    // Parses `text` as a whole unit with the pragma readers installed (and
-    // the bank state reset); returns the numbers of the diagnostics shown.
+    // Parses `text` as a whole unit with the driver's hooks installed (the
+    // pragma readers acting on the object layer, with the bank state reset);
+    // returns the numbers of the diagnostics shown.
     std::vector<int> compile(const std::string& text, bool with_object_layer = false) {
         std::ofstream(path_, std::ios::binary) << text;
         set_current_file_name("t.c");
         EXPECT_TRUE(open_main_source(path_));
         preprocessor_start({});
         create_file_scope();
-        install_pragma_handlers();
+        install_layer_hooks(false);
         codegen_begin();
         if (with_object_layer) {
             EXPECT_EQ(objInit(path_ + ".o", procCoreKind(QX120_ID), QX120_ID), 1);

@@ -3,6 +3,7 @@
 #include "semantic/function.h"
 
 #include "codegen/codegen.h"
+#include "driver/layers.h"
 
 #include "statement_fixture.h"
 
@@ -12,10 +13,16 @@ namespace {
 
 class Function : public SemanticTest {
 protected:
-    // A finished definition is compiled: the back end's symbols must exist.
+    // A finished definition is compiled as in a normal run: the back end's
+    // symbols must exist.
     void SetUp() override {
         SemanticTest::SetUp();
         codegen_begin();
+        set_function_sink(compile_function);
+    }
+    void TearDown() override {
+        set_function_sink(nullptr);
+        SemanticTest::TearDown();
     }
     static Symbol parameter(const char* name, uint8_t basetype, uint8_t storage) {
         Symbol p;

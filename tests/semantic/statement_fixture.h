@@ -47,9 +47,9 @@ protected:
     // diagnostics shown since begin() go to `diagnostics`.
     std::string finish(Symbol* f, int32_t line = 9) {
         pop_scope();
-        set_function_dump(true);
+        set_function_sink(dump_function);
         end_function_definition(f, line);
-        set_function_dump(false);
+        set_function_sink(nullptr);
         std::string out = testing::internal::GetCapturedStdout();
         std::string dump;
         diagnostics.clear();
