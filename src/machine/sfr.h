@@ -47,7 +47,10 @@ constexpr const SpecialRegister* find_special_register(std::string_view name) {
 // The address of a register named in the source; a name without a row
 // does not compile.
 consteval uint8_t special_register_address(std::string_view name) {
-    const SpecialRegister* r = find_special_register(name);
-    if (!r) throw "not a special-function register";
-    return r->address;
+    // By index rather than through find_special_register: a pointer
+    // compared with null is not a constant expression once the sanitizers
+    // instrument the comparison.
+    for (const SpecialRegister& r : special_registers)
+        if (name == r.name) return r.address;
+    throw "not a special-function register";
 }
