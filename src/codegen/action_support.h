@@ -49,5 +49,6 @@ Loc direct(int rule, const PcodeNode* v);
 bool actions_structure(int rule, PcodeNode* node, PcodeNode* kids[4]);
 bool actions_bytes(int rule, PcodeNode* node, PcodeNode* kids[4]);
 bool actions_byte_conditions(int rule, PcodeNode* node, PcodeNode* kids[4]);
+bool actions_conditions(int rule, PcodeNode* node, PcodeNode* kids[4]);
 bool actions_calls(int rule, PcodeNode* node, PcodeNode* kids[4]);
 bool actions_bitfields(int rule, PcodeNode* node, PcodeNode* kids[4]);

@@ -18,6 +18,7 @@ constexpr Family families[] = {
     actions_structure,
     actions_bytes,
     actions_byte_conditions,
+    actions_conditions,
     actions_calls,
     actions_bitfields,
 };

@@ -107,6 +107,34 @@ void emit_nbool_to_loc(Symbol* x, int32_t a);
 void emit_flip_sense();
 void emit_goto(Symbol* label);
 
+// 16-bit tests; kid 1, where it is not a location or a constant, is in W
+// (low byte) and FSR1 (high byte). op: the comparison's opcode (I_LT16U ...).
+void emit_test_sign16(Symbol* x, int32_t a);
+// x null: the value is in W and FSR1.
+void emit_test_nonzero16(Symbol* x, int32_t a);
+void emit_test_equal16(Symbol* x, int32_t a);
+void emit_test_relational16_const(int op, Symbol* x, int32_t a, int32_t k);
+void emit_test_relational16(int op, Symbol* x, int32_t a);
+void emit_test_relational16_loc(int op, Symbol* x, int32_t a, Symbol* y, int32_t b);
+
+// 24-bit tests (program-memory pointers). op: I_LT24 ...
+void emit_test_nonzero24(Symbol* x, int32_t a);
+void emit_test_equal24(Symbol* x, int32_t a, Symbol* y, int32_t b);
+void emit_test_relational24(int op, Symbol* x, int32_t a, Symbol* y, int32_t b);
+
+// A one-bit field: its byte, bit number, and whether it is read under a
+// logical not.
+struct BitOperand {
+    Symbol* symbol;
+    int32_t offset;
+    int bit;
+    bool negated;
+};
+// Two one-bit fields tested together: both set (nbool: the next
+// instruction is skipped when both hold) or either set (bool: the next
+// instruction runs when either holds).
+void emit_test_two_bits(const BitOperand& a, const BitOperand& b, bool both);
+
 // ---- Calls, returns and switch dispatch (emit_calls.cpp) ----------------------------
 //
 // type: the result's size in bytes, 0 for none; d+a receives a result of 3
