@@ -101,7 +101,9 @@ bool compile_source(const CommandLine& line) {
         preprocessor_start(line.macros);
         create_file_scope();
         install_layer_hooks(line.dump_functions);
-        codegen_begin();
+        // The back end's file-wide symbols: without them no function could be
+        // compiled, so a failure is fatal like the other start-up failures.
+        if (codegen_begin() != 0) report_message(100);
         genDeclareLibrarySymbols();
         host::remove_file(names.object);
         if (!objInit(names.object, procCoreKind(line.processor), line.processor)) report_message(155);
