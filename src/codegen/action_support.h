@@ -48,6 +48,7 @@ Loc direct(int rule, const PcodeNode* v);
 // The families.
 bool actions_structure(int rule, PcodeNode* node, PcodeNode* kids[4]);
 bool actions_bytes(int rule, PcodeNode* node, PcodeNode* kids[4]);
+bool actions_wide(int rule, PcodeNode* node, PcodeNode* kids[4]);
 bool actions_byte_conditions(int rule, PcodeNode* node, PcodeNode* kids[4]);
 bool actions_conditions(int rule, PcodeNode* node, PcodeNode* kids[4]);
 bool actions_calls(int rule, PcodeNode* node, PcodeNode* kids[4]);

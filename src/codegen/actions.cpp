@@ -17,6 +17,7 @@ using Family = bool (*)(int rule, PcodeNode* node, PcodeNode* kids[4]);
 constexpr Family families[] = {
     actions_structure,
     actions_bytes,
+    actions_wide,
     actions_byte_conditions,
     actions_conditions,
     actions_calls,

@@ -93,6 +93,66 @@ void emit_incdec8(Symbol* x, int32_t a, int32_t step, bool keep_old, bool dec);
 void emit_is_zero8(Symbol* dst, int32_t a, Symbol* src, int32_t b);
 void emit_is_nonzero8(Symbol* dst, int32_t a, Symbol* src, int32_t b);
 
+// ---- 16- and 32-bit operations (emit16.cpp) ---------------------------------------
+//
+// W:FSR1 is a 16-bit value with its low byte in W and its high byte in FSR1.
+// A null destination d (or source y where allowed) means W:FSR1; "in place"
+// means the destination is the source's own location.
+
+void emit_load16(Symbol* x, int32_t a);
+void emit_store16_w(Symbol* x, int32_t a, bool keep);
+void emit_copy16(Symbol* x, int32_t a, Symbol* y, int32_t b);
+// x null: into W:FSR1.
+void emit_load_const16(Symbol* x, int32_t a, int32_t k);
+void emit_add16_w(Symbol* d, int32_t a, Symbol* y, int32_t b);
+// y - W:FSR1.
+void emit_sub16_w(Symbol* d, int32_t a, Symbol* y, int32_t b);
+void emit_add16_const(Symbol* d, int32_t a, Symbol* y, int32_t b, int32_t k);
+void emit_add16_const_w(int32_t k);
+// y + the byte in W, zero- or sign-extended.
+void emit_add16_8(Symbol* d, int32_t a, Symbol* y, int32_t b, bool is_signed);
+void emit_and16_w(Symbol* x, int32_t a);
+void emit_or16_w(Symbol* x, int32_t a);
+void emit_xor16_w(Symbol* x, int32_t a);
+void emit_and16_const(Symbol* x, int32_t a, int32_t k);
+void emit_or16_const(Symbol* x, int32_t a, int32_t k);
+void emit_xor16_const(Symbol* x, int32_t a, int32_t k);
+void emit_not16(Symbol* d, int32_t a, Symbol* y, int32_t b);
+void emit_neg16(Symbol* d, int32_t a, Symbol* y, int32_t b);
+// W:FSR1 = x shifted by the count in W (the right shift is logical).
+void emit_shl16_w(Symbol* x, int32_t a);
+void emit_shr16_w(Symbol* x, int32_t a);
+// W = 1 when the 16-bit value at y (or in W:FSR1) is 0, else 0.
+void emit_is_zero16(Symbol* y, int32_t b);
+// W:FSR1 = x op W:FSR1 through the arithmetic library.
+void emit_mul16(Symbol* x, int32_t a, bool is_signed);
+void emit_div16(Symbol* x, int32_t a, bool is_signed);
+void emit_mod16(Symbol* x, int32_t a, bool is_signed);
+// x += step / x -= step; with keep the old value is left in W:FSR1.
+void emit_inc16(Symbol* x, int32_t a, int32_t step, bool keep);
+void emit_dec16(Symbol* x, int32_t a, int32_t step, bool keep);
+// The 16-bit value whose low byte INDF0 designates; keep leaves the new
+// (pre) or old (post) value in W:FSR1.
+void emit_preinc16_ind(int32_t step, bool keep);
+void emit_postinc16_ind(int32_t step, bool keep);
+void emit_predec16_ind(int32_t step, bool keep);
+void emit_postdec16_ind(int32_t step, bool keep);
+void emit_inc32(Symbol* x, int32_t a);
+void emit_dec32(Symbol* x, int32_t a);
+// d = x op y, 32 bits.
+void emit_add32(Symbol* d, int32_t a, Symbol* x, int32_t b, Symbol* y, int32_t e);
+void emit_sub32(Symbol* d, int32_t a, Symbol* x, int32_t b, Symbol* y, int32_t e);
+void emit_and32(Symbol* d, int32_t a, Symbol* x, int32_t b, Symbol* y, int32_t e);
+void emit_or32(Symbol* d, int32_t a, Symbol* x, int32_t b, Symbol* y, int32_t e);
+void emit_xor32(Symbol* d, int32_t a, Symbol* x, int32_t b, Symbol* y, int32_t e);
+void emit_copy32(Symbol* d, int32_t a, Symbol* y, int32_t b);
+void emit_load_const32(Symbol* d, int32_t a, int32_t k);
+// The byte in W widened into d (or W:FSR1 when d is null); in_place: the
+// byte is already at d+a.
+void emit_extend8to16(Symbol* d, int32_t a, bool is_signed, bool in_place);
+void emit_extend8to32(Symbol* d, int32_t a, bool is_signed);
+void emit_extend16to32(Symbol* d, int32_t a, Symbol* y, int32_t b, bool is_signed);
+
 // ---- Conditions and jumps (emit_cond.cpp) ------------------------------------------
 
 void emit_test_nonzero8(Symbol* x, int32_t a);

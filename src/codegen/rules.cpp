@@ -516,10 +516,12 @@ const RuleRow kRuleRows[RULE_COUNT] = {
     {493, "wreg16: I_I16STOI16U(wreg16)", "0", 0},
     {494, "rloc16: I_I16UTOI16S(rloc16)", "0", -5},
     {495, "rloc16: I_I16STOI16U(rloc16)", "0", -5},
-    {496, "loc32: I_I16UTOI32S(loc16)", "8", -7},
-    {497, "loc32: I_I16STOI32S(loc16)", "11", -7},
-    {498, "loc32: I_I16UTOI32U(loc16)", "8", -7},
-    {499, "loc32: I_I16STOI32U(loc16)", "11", -7},
+    // The widened value has four bytes of its own: taking over the 16-bit
+    // kid's two bytes would write the two bytes after them.
+    {496, "loc32: I_I16UTOI32S(loc16)", "8", 4},
+    {497, "loc32: I_I16STOI32S(loc16)", "11", 4},
+    {498, "loc32: I_I16UTOI32U(loc16)", "8", 4},
+    {499, "loc32: I_I16STOI32U(loc16)", "11", 4},
     {500, "rloc32: I_I16UTOI32S(rloc16)", "2", -5},
     {501, "rloc32: I_I16STOI32S(rloc16)", "5", -5},
     {502, "rloc32: I_I16UTOI32U(rloc16)", "2", -5},

@@ -90,7 +90,7 @@ TEST(RulesTable, AllocationsMatchTheWidthOfTheValue) {
         ++allocating;
         EXPECT_EQ(r.storage, width(r.lhs)) << r.number << " " << r.text;
     }
-    EXPECT_EQ(allocating, 40);
+    EXPECT_EQ(allocating, 44);
 }
 
 TEST(RulesTable, SharedTextsAreSeparateRules) {
