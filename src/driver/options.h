@@ -11,12 +11,7 @@
 #include <vector>
 
 #include "machine/mgproc.h"
-
-// One /D option: the name, and the text after '=' (absent without '=').
-struct MacroDefinition {
-    std::string name;
-    std::optional<std::string> text;
-};
+#include "source/macro.h"
 
 enum class OptionsOutcome {
     Compile,           // read to the end; compile the source if one was named

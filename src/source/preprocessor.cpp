@@ -11,7 +11,6 @@
 #include <memory>
 #include <unordered_map>
 
-#include "driver/options.h"
 #include "host/host.h"
 #include "source/input.h"
 #include "source/macro.h"

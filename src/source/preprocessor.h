@@ -18,8 +18,8 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/options.h"  // MacroDefinition
 #include "semantic/constexpr.h"
+#include "source/macro.h"
 
 // Creates the tables and defines the command-line macros (in order; a later
 // one of the same name replaces an earlier one) and then the predefined

@@ -17,7 +17,6 @@
 #include <memory>
 #include <vector>
 
-#include "host/host.h"
 #include "semantic/pcode.h"
 #include "source/position.h"
 #include "support/hashtable.h"
@@ -379,7 +378,7 @@ void close_diagnostics(bool keep_error_file) {
     }
     state.suppressed.reset();
     if (!keep_error_file && state.errors == 0 && state.warnings == 0 && state.messages == 0 && !state.error_file_name.empty())
-        host::remove_file(state.error_file_name);
+        std::remove(state.error_file_name.c_str());
 }
 
 void reset_diagnostics_for_test() {

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <fstream>
 
-#include "driver/options.h"
 #include "semantic/size.h"
 #include "semantic_fixture.h"
 #include "source/input.h"

@@ -10,7 +10,6 @@
 #include <unistd.h>
 #include <vector>
 
-#include "driver/options.h"
 #include "source/input.h"
 #include "source/position.h"
 #include "source/preprocessor.h"

@@ -11,7 +11,6 @@
 #include <string>
 #include <unistd.h>
 
-#include "driver/options.h"
 #include "source/input.h"
 #include "source/position.h"
 #include "source/preprocessor.h"
