@@ -5,14 +5,17 @@
 // selector covers every tree in order (its rule actions append the
 // instructions, the structural rules the function entry and exit, labels,
 // blocks, static locals and inline assembly), operands are resolved (and
-// listed with /S), and the object layer walks the list into the current
-// code section. A function that cannot be compiled has counted its error;
-// its list is dropped and nothing reaches the object layer.
+// listed with /S), the assembly optimizer rewrites the list (/Or), and the
+// object layer walks it into the current code section. A function that
+// cannot be compiled has counted its error; its list is dropped and nothing
+// reaches the object layer.
 #include "codegen/codegen.h"
 #include "codegen/emit.h"
 #include "codegen/genlayer.h"
+#include "codegen/optasm.h"
 #include "codegen/selector.h"
 #include "object/objlayer.h"
+#include "semantic/function.h"
 #include "semantic/pcode.h"
 #include "semantic/types.h"
 #include "source/position.h"
@@ -49,6 +52,7 @@ void codegen_function(Symbol* function, List<PcodeNode*>& statements, int32_t fr
     }
     set_current_line(line);
     genResolveOperands(function);
+    if (get_register_optimizer()) optimizeAsm(function);
     objWalkInstructionList(*genInstructionList());
 }
 

@@ -4,7 +4,8 @@
 // plain records) when it is made; callers ask the list for a new element and
 // fill it in place, and may keep pointers to it until it is removed. The list
 // keeps head, tail and count, so appending, pushing and popping at the front
-// are constant time; insert-after, find and remove scan from the head. It is
+// are constant time; insert-after, find and remove scan from the head, while
+// remove_if drops any number of elements in one walk. It is
 // the sequence type of the compiler: declarator lists, instruction lists,
 // stacks (push/pop at the front) and so on.
 #pragma once
@@ -123,6 +124,30 @@ public:
         if (tail_ == n) tail_ = prev;
         --count;
         delete n;
+    }
+
+    // Unlinks and frees every element for which pred(element) is true, in
+    // one walk; the others keep their places. Returns how many went.
+    template <typename Pred>
+    int32_t remove_if(Pred pred) {
+        int32_t removed = 0;
+        Node* prev = nullptr;
+        Node* n = head_;
+        while (n) {
+            Node* next = n->next;
+            if (pred(static_cast<const T&>(n->value))) {
+                if (prev) prev->next = next;
+                else head_ = next;
+                if (tail_ == n) tail_ = prev;
+                delete n;
+                ++removed;
+            } else {
+                prev = n;
+            }
+            n = next;
+        }
+        count -= removed;
+        return removed;
     }
 
     void clear() {

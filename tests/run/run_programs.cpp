@@ -82,6 +82,10 @@ const std::vector<Config> kMatrix = {
     {"compact", "/Mc"},
     {"large", "/Ml"},
     {"large_autolocals", "/Ml /Ol-"},
+    {"opt", "/O"},
+    {"opt_branches", "/O /Ob"},
+    {"unreachable", "/Ou"},
+    {"no_regopt", "/Or-"},
 };
 
 // --- Reading a program ---------------------------------------------------------

@@ -99,6 +99,28 @@ TEST(List, RemoveFixesHeadTailAndCount) {
     EXPECT_EQ(list.count, 2);
 }
 
+TEST(List, RemoveIfDropsEveryMatchAndKeepsTheOthersInPlace) {
+    List<Item> list;
+    auto odd = [](const Item& i) { return i.value % 2 != 0; };
+    EXPECT_EQ(list.remove_if(odd), 0);
+    for (int v : {1, 2, 3, 4, 5, 6, 7}) list.append()->value = v;
+    Item* four = List<Item>::next(List<Item>::next(List<Item>::next(list.first())));
+    EXPECT_EQ(list.remove_if(odd), 4);  // head, middle and tail
+    EXPECT_EQ(values(list), (std::vector<int>{2, 4, 6}));
+    EXPECT_EQ(list.count, 3);
+    EXPECT_EQ(list.first()->value, 2);
+    EXPECT_EQ(list.last()->value, 6);
+    EXPECT_EQ(List<Item>::next(list.first()), four);  // not moved
+    list.append()->value = 8;
+    EXPECT_EQ(values(list), (std::vector<int>{2, 4, 6, 8}));
+    EXPECT_EQ(list.remove_if([](const Item&) { return true; }), 4);
+    EXPECT_EQ(list.count, 0);
+    EXPECT_EQ(list.first(), nullptr);
+    EXPECT_EQ(list.last(), nullptr);
+    list.append()->value = 9;
+    EXPECT_EQ(values(list), (std::vector<int>{9}));
+}
+
 TEST(List, FindReturnsFirstMatchInOrderAndNextWalks) {
     List<Item> list;
     for (int v : {5, 6, 6, 7}) list.append()->value = v;
