@@ -51,5 +51,7 @@ bool actions_bytes(int rule, PcodeNode* node, PcodeNode* kids[4]);
 bool actions_wide(int rule, PcodeNode* node, PcodeNode* kids[4]);
 bool actions_byte_conditions(int rule, PcodeNode* node, PcodeNode* kids[4]);
 bool actions_conditions(int rule, PcodeNode* node, PcodeNode* kids[4]);
+bool actions_pointers(int rule, PcodeNode* node, PcodeNode* kids[4]);
+bool actions_rom(int rule, PcodeNode* node, PcodeNode* kids[4]);
 bool actions_calls(int rule, PcodeNode* node, PcodeNode* kids[4]);
 bool actions_bitfields(int rule, PcodeNode* node, PcodeNode* kids[4]);

@@ -22,6 +22,8 @@ constexpr Family families[] = {
     actions_conditions,
     actions_calls,
     actions_bitfields,
+    actions_pointers,
+    actions_rom,
 };
 
 // What a rule's operation is, for the message that says it has no code yet.

@@ -103,7 +103,20 @@ bool actions_bytes(int rule, PcodeNode* node, PcodeNode* kids[4]) {
 
     // ---- Increments and decrements of bytes
     case 97: case 98: case 99: case 100: case 101: case 102: case 103: case 104: case 105: case 106:
-    case 107: case 108: case 141: case 142: case 143: case 144: case 145: case 146:
+    case 107: case 108: case 142: case 143: case 145: case 146:
+        incdec(rule, node, direct(rule, k0));
+        return true;
+    case 141:
+    case 144:
+        // A near-pointer variable on the software stack is stepped through
+        // FSR0; when the value is used, the node has temporary bytes of its
+        // own (the storage pass gave them) and gets a copy.
+        if (is_auto(k0->value.symbol)) {
+            load_auto_address(k0->value.symbol, k0->value.offset);
+            incdec(rule, node, indf0_loc());
+            if (!is_auto(loc(node).symbol)) emit_copy8(loc(node).symbol, loc(node).offset, indf0_loc().symbol, 0);
+            return true;
+        }
         incdec(rule, node, direct(rule, k0));
         return true;
     case 109: case 110: case 111: case 112: case 113: case 114: case 115: case 116: case 117: case 118:

@@ -240,3 +240,108 @@ void emit_bitfield_store(Symbol* x, int32_t a, int n, int w);
 void emit_bitfield_load(Symbol* x, int32_t a, int n, int w, bool is_signed);
 // Bit n of x+a = bit m of y+e, or its complement.
 void emit_bit_copy(Symbol* x, int32_t a, int n, Symbol* y, int32_t e, int m, bool negate);
+
+// ---- Data-memory pointers (emit_pointers.cpp) ---------------------------------------
+//
+// A near pointer is one byte; a far pointer two: the address within a bank,
+// then the bank number. The pointer rules leave FSR0 pointing at the object
+// and, for far pointers, BSR set from the bank number (no bank is assumed
+// selected afterwards). A null destination d or source y means W (near) or
+// W:FSR1 (far, 16-bit values).
+
+// FSR0 and BSR from the far pointer in W:FSR1, or at p+a.
+void emit_far_pointer_w();
+void emit_far_pointer_loc(Symbol* p, int32_t a);
+// FSR0 from the near pointer at p+a.
+void emit_near_pointer_loc(Symbol* p, int32_t a);
+// The byte in W (keep: it stays in W) or W:FSR1 stored through the far
+// pointer at p+a.
+void emit_store8_far(Symbol* p, int32_t a, bool keep);
+void emit_store16_far(Symbol* p, int32_t a, bool keep);
+// The n-byte constant (1 or 2) stored through the far pointer in W:FSR1 /
+// the near pointer in W.
+void emit_store_const_far(int32_t k, int n);
+void emit_store_const_near(int32_t k, int n);
+// The byte at y+b stored through the near pointer at p+a.
+void emit_store8_near_loc(Symbol* p, int32_t a, Symbol* y, int32_t b);
+// The 16-bit value at y+b (y null: W:FSR1) stored through the near pointer
+// at p+a.
+void emit_store16_near(Symbol* p, int32_t a, Symbol* y, int32_t b);
+// The far / near pointer to byte b of variable v, into d+a (d null: W:FSR1 /
+// W).
+void emit_address_far(Symbol* d, int32_t a, Symbol* v, int32_t b);
+void emit_address_near(Symbol* d, int32_t a, Symbol* v, int32_t b);
+// Reads through FSR0: 16 bits into W:FSR1 or d+a; 24 bits into d+a (far:
+// BSR holds the pointer's bank).
+void emit_read16_ind();
+void emit_read16_ind_loc(Symbol* d, int32_t a);
+void emit_read24_ind(Symbol* d, int32_t a, bool far);
+// Far-pointer arithmetic, within the pointer's bank: W:FSR1 = the pointer at
+// p+a plus (minus) the byte in W; W += the byte at x+b (the pointer in
+// W:FSR1).
+void emit_far_add8_w(Symbol* p, int32_t a, bool subtract);
+void emit_far_add8_loc(Symbol* x, int32_t b);
+
+// ---- Program-memory data and pointers (emit_rom.cpp) --------------------------------
+//
+// A 16-bit program-memory pointer is a word address; a 24-bit one the word
+// address and a selector byte (bit 7: the high byte of the word). Reads and
+// writes go through TBLPTR and the table latch. A null destination d means
+// W (8 bits) or W:FSR1 (16 bits); d = TBLPTR loads the table pointer.
+
+// TBLPTR from the 16-bit pointer in W:FSR1, or at p+a (nothing when p is
+// TBLPTR itself).
+void emit_rom_pointer_w();
+void emit_rom_pointer_loc(Symbol* p, int32_t a);
+// The 16-bit / 24-bit pointer to byte b of program-memory variable v.
+void emit_address_rom16(Symbol* d, int32_t a, Symbol* v, int32_t b);
+void emit_address_rom24(Symbol* d, int32_t a, Symbol* v, int32_t b);
+// d+a = a 16-bit constant as a 24-bit pointer.
+void emit_load_const24(Symbol* d, int32_t a, int32_t k);
+// x+a = the 24-bit value at y+b; x automatic, in data or in program memory.
+void emit_copy24(Symbol* x, int32_t a, Symbol* y, int32_t b);
+// The n bytes (1 to 4) of program-memory variable v from byte b.
+void emit_read_rom_variable(Symbol* d, int32_t a, Symbol* v, int32_t b, int n);
+// Reads from TBLPTR: half h of the word; 16 and 24 bits starting in the low
+// half, or in the high half when odd.
+void emit_read8_rom(Symbol* d, int32_t a, int half);
+void emit_read16_rom(Symbol* d, int32_t a, bool odd);
+void emit_read24_rom(Symbol* d, int32_t a, bool odd);
+// The byte the 24-bit pointer at p+b designates, TBLPTR loaded from it and
+// p's bank selected.
+void emit_read8_rom24(Symbol* d, int32_t a, Symbol* p, int32_t b);
+// Writes at TBLPTR: W:FSR1; the 24-bit value at y+b.
+void emit_write16_rom();
+void emit_write24_rom(Symbol* y, int32_t b);
+// The byte in W written where the 24-bit pointer at p+b designates.
+void emit_write8_rom24(Symbol* p, int32_t b);
+// 16-bit pointers, in words: W:FSR1 = x+a + W:FSR1; W:FSR1 + K; d+a (or
+// W:FSR1) = y+b + the byte in W.
+void emit_add16rom_w(Symbol* x, int32_t a);
+void emit_add16rom_const_w(int32_t k);
+// W:FSR1 = y+b − W:FSR1.
+void emit_sub16rom_w(Symbol* y, int32_t b);
+void emit_add16rom_8(Symbol* d, int32_t a, Symbol* y, int32_t b, bool is_signed);
+// The word address of byte b of v plus W:FSR1 / plus the byte in W.
+void emit_address_rom16_plus(Symbol* d, int32_t a, Symbol* v, int32_t b);
+void emit_address_rom16_plus8(Symbol* d, int32_t a, Symbol* v, int32_t b, bool is_signed);
+// 24-bit pointers, in bytes: d+a = x+b plus (minus) the count in W:FSR1 /
+// the unsigned byte in W; in place when d+a is x+b.
+void emit_add24_w(Symbol* d, int32_t a, Symbol* x, int32_t b, bool subtract, bool is_signed);
+void emit_add24_8(Symbol* d, int32_t a, Symbol* x, int32_t b, bool subtract);
+// The byte distance x+b − y+e into d+a or W:FSR1.
+void emit_diff24(Symbol* d, int32_t a, Symbol* x, int32_t b, Symbol* y, int32_t e);
+// One byte forward / back.
+void emit_inc24(Symbol* x, int32_t a, int32_t step);
+void emit_dec24(Symbol* x, int32_t a, int32_t step);
+// The same for a pointer whose byte 0 FSR0 addresses (on the software
+// stack); FSR1 reaches its other bytes.
+void emit_inc24_ind(int32_t step);
+void emit_dec24_ind(int32_t step);
+// The 24-bit pointer to byte b of v plus the count in W:FSR1 / in W.
+void emit_address24_plus(Symbol* d, int32_t a, Symbol* v, int32_t b, bool is_signed);
+void emit_address24_plus8(Symbol* d, int32_t a, Symbol* v, int32_t b, bool is_signed);
+// The byte of program-memory object v at byte b plus the count in W:FSR1 /
+// in W, into d+a or W.
+void emit_read8_indexed(Symbol* d, int32_t a, Symbol* v, int32_t b, bool is_signed);
+void emit_read8_indexed8(Symbol* d, int32_t a, Symbol* v, int32_t b, bool is_signed);

@@ -119,14 +119,16 @@ void emit_copy8(Symbol* x, int32_t a, Symbol* y, int32_t b) {
     auto fixed_gpr_or_in = [&](const Symbol* p, const Symbol* q) {
         return p->bank_known && (p->bank_type == GPR_BANK || same_bank(p, q));
     };
-    if ((fixed_sfr(y) && near(x)) || fixed_gpr_or_in(x, y)) {
+    // movpf and movfp reach only registers 0x00-0x1F with their peripheral
+    // operand: the direct forms need a special register on that side.
+    if (fixed_sfr(y) && (near(x) || fixed_gpr_or_in(x, y))) {
         bank(x);
         movpf(y, x, a, "8-bit assignment");
         // movpf's first operand is the source here.
         genLastInstruction()->operand[0].data.variable.offset = b;
         return;
     }
-    if ((fixed_sfr(x) && near(y)) || fixed_gpr_or_in(y, x)) {
+    if (fixed_sfr(x) && (near(y) || fixed_gpr_or_in(y, x))) {
         bank(x);
         MachineInstruction* e = movfp(y, b, x, "8-bit assignment");
         e->operand[1].data.variable.offset = a;

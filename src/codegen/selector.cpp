@@ -27,6 +27,9 @@ constexpr int BLOCK_STATES = 256;
 // The trace's depth: one more blank indentation per reduced level.
 int trace_depth = 0;
 
+// The tree being reduced.
+const PcodeNode* current_tree = nullptr;
+
 // One (node, goal) pair of a derivation walk.
 struct Frame {
     PcodeNode* node;
@@ -161,6 +164,7 @@ int selector_kids(PcodeNode* node, int rule, PcodeNode* kids[4]) {
 
 void Selector::reduce(PcodeNode* root) {
     std::vector<Frame> stack;
+    current_tree = root;
 
     // Storage: before-kids steps on the way down, after-kids steps on the
     // way up.
@@ -211,6 +215,8 @@ void Selector::reduce(PcodeNode* root) {
         stack.pop_back();
     }
 }
+
+bool selector_value_discarded(const PcodeNode* node) { return node == current_tree; }
 
 void select_function(List<PcodeNode*>& statements) {
     Selector selector;

@@ -63,6 +63,10 @@ int selector_rule(const SelectorState* state, int goal);
 // The nodes the rule's nonterminal leaves match, left to right.
 int selector_kids(PcodeNode* node, int rule, PcodeNode* kids[4]);
 
+// Whether the value of a node is discarded: the node is the root of the tree
+// being reduced, an expression evaluated as a statement.
+bool selector_value_discarded(const PcodeNode* node);
+
 // Covers every tree of the statement list in order (label, storage,
 // emission). Throws FunctionNotCompiled after reporting a tree it cannot cover.
 void select_function(List<PcodeNode*>& statements);

@@ -55,6 +55,28 @@ void set_location(PcodeNode* to, Symbol* symbol, int32_t offset) {
     to->loc_offset = offset;
 }
 
+// The bytes of a directly addressed value of a nonterminal; 0 for the
+// others.
+int32_t location_width(int nt) {
+    switch (nt) {
+    case NT_loc8: return 1;
+    case NT_loc16: return 2;
+    case NT_loc24: return 3;
+    case NT_loc32: return 4;
+    default: return 0;
+    }
+}
+
+// A rule whose value is its variable (-2) names a location that the parent
+// addresses directly; a variable on the software stack cannot be addressed
+// so. When such a value is used, the node gets temporary bytes of its own
+// and the rule's action leaves a copy of the value there.
+bool needs_own_copy(const PcodeNode* node, const Rule& r) {
+    const PcodeNode* v = node->kids[0];
+    return r.storage == -2 && location_width(r.lhs) > 0 && v && v->op == I_VARIABLE && v->value.symbol &&
+           v->value.symbol->storage_class == AUTO_CLASS && !selector_value_discarded(node);
+}
+
 }  // namespace
 
 Symbol* tmp_begin_file() {
@@ -167,11 +189,16 @@ void storage_after_kids(PcodeNode* node, int rule, PcodeNode* kids[4], int kid_c
     }
     for (int i = 0; i < kid_count; ++i) {
         if (code == -7 && kids[i] == node->kids[0]) continue;
+        // A kid whose location is its variable (-2) holds temporary bytes
+        // only as the copy of an automatic variable (tmp_release ignores
+        // other locations).
         int16_t kid_code = storage_code_of(kids[i], r.kid_nonterminals[i]);
-        if (kid_code > 0 || kid_code == -7) tmp_release(kids[i]);
+        if (kid_code > 0 || kid_code == -7 || kid_code == -2) tmp_release(kids[i]);
     }
     if (code > 0) {
         tmp_allocate(node, code);
+    } else if (needs_own_copy(node, r)) {
+        tmp_allocate(node, location_width(r.lhs));
     } else if (code == -7) {
         // The node is its kid's value: it takes over the kid's place and
         // its references, so a pinned temporary stays pinned.

@@ -523,7 +523,11 @@ PcodeNode* pointer_arithmetic(PcodeNode* p, PcodeNode* i, int op, bool no_scale)
         object->value.offset = wrap_add(object->value.offset, op == '+' ? bytes : -bytes);
         return p;
     }
-    // Everything else counts in the pointer's own unit.
+    // Everything else counts in the pointer's own unit. A program-memory
+    // offset is 16 bits: a byte index that is scaled is widened first (a
+    // signed one sign-extended), so the scaling cannot wrap at 8 bits.
+    bool byte_index = i->basetype == CHAR_TYPE || i->basetype == UNSIGNED_CHAR_TYPE;
+    if (!data && !no_scale && byte_index && element_units(kind, element) > 1) i = convert_arithmetic(UNSIGNED_TYPE, i);
     if (!no_scale) {
         check_word_elements(kind, element);
         i = multiplicative_expression(i, constant_node(unsigned_constant(element_units(kind, element))), '*');
