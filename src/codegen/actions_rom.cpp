@@ -1,8 +1,8 @@
 // Rule actions for program-memory data and pointers: reads of `rom`
 // variables, table reads and writes through 16-bit (word) and 24-bit (byte)
 // program-memory pointers, their addresses, arithmetic, increments and
-// distances, the 24-bit assignment and constants, and the conversion of a
-// 24-bit pointer to a 16-bit one.
+// distances, the 24-bit assignment and constants, and the conversions
+// between 16- and 24-bit pointers.
 //
 // A 16-bit program-memory pointer holds a word address, so it cannot name
 // an odd byte of an object: taking such an address is a counted error. A
@@ -232,8 +232,10 @@ bool actions_rom(int rule, PcodeNode* node, PcodeNode* kids[4]) {
         return true;
     }
 
-    // ---- A 24-bit pointer as a 16-bit one: its word address
+    // ---- A 24-bit pointer as a 16-bit one (its word address), and a
+    // 16-bit one as a 24-bit one (the low half of its word)
     case 542: return true;
+    case 543: emit_rom16_to_rom24(n.symbol, n.offset); return true;
 
     // ---- Leaves
     case 768:

@@ -296,6 +296,8 @@ void emit_rom_pointer_loc(Symbol* p, int32_t a);
 // The 16-bit / 24-bit pointer to byte b of program-memory variable v.
 void emit_address_rom16(Symbol* d, int32_t a, Symbol* v, int32_t b);
 void emit_address_rom24(Symbol* d, int32_t a, Symbol* v, int32_t b);
+// d+a = the 16-bit pointer in W:FSR1 as a 24-bit one (the low half).
+void emit_rom16_to_rom24(Symbol* d, int32_t a);
 // d+a = a 16-bit constant as a 24-bit pointer.
 void emit_load_const24(Symbol* d, int32_t a, int32_t k);
 // x+a = the 24-bit value at y+b; x automatic, in data or in program memory.

@@ -220,6 +220,13 @@ void emit_address_rom24(Symbol* d, int32_t a, Symbol* v, int32_t b) {
     }
 }
 
+void emit_rom16_to_rom24(Symbol* d, int32_t a) {
+    bank(d);
+    ins_f(OP_MOVWF, d, a, -1, nullptr, LOW);
+    movpf(fsr1(), d, a + 1, nullptr, LOW);
+    ins_f(OP_CLRF, d, a + 2, F, nullptr, LOW);
+}
+
 // ---- 24-bit constants and copies -------------------------------------------------------------
 
 void emit_load_const24(Symbol* d, int32_t a, int32_t k) {

@@ -567,7 +567,8 @@ const RuleRow kRuleRows[RULE_COUNT] = {
     {540, "wreg: I_ROM16TOI8U(wreg16)", "0", 0},
     {541, "wreg: I_ROM16TOI8S(wreg16)", "0", 0},
     {542, "loc16: I_ROM24TOROM16(loc24)", "0", -7},
-    {543, "rloc32: I_ROM24TOROM16(rloc24)", "0", -5},
+    // A word pointer as a byte pointer: the word address and the low half.
+    {543, "loc24: I_ROM16TOROM24(wreg16)", "4", 3},
     {544, "stmt: I_GOTO", "1", 0},
     {545, "stmt: I_CALL(I_REF_ROM16(I_VARIABLE))", "1 if near-called function", 0},
     {546, "stmt: I_CALL(I_REF_ROM16(I_VARIABLE))", "3 if far-called function", 0},

@@ -765,9 +765,8 @@ bool opcode_known_unmatched(int opcode) {
         case I_ROM24TOI16S:
         case I_ROM24TOI32U:
         case I_ROM24TOI32S:
-        // Pointer narrowing and widening without a rule, 24-bit temporaries.
+        // Pointer narrowing without a rule, 24-bit temporaries.
         case I_RAM16TORAM8:
-        case I_ROM16TOROM24:
         case I_ALLOCREG24:
         case I_FREEREG24: return true;
         default: return false;

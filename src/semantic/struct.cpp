@@ -177,6 +177,27 @@ PcodeNode* dot_on_object(PcodeNode* x, const Symbol* m, int32_t offset, int32_t 
     return member_through(p, m, location, range);
 }
 
+// A member whose address is a byte pointer into program memory: a byte, or
+// an array of bytes (which decays to a pointer to its first byte).
+bool byte_member(const Symbol* m) {
+    Type t = type_from_symbol(m);
+    if (is_function(t) || m->type == BITFIELD_SYMBOL) return false;
+    if (is_array(t)) drop_object_declarator(t);
+    return !is_array(t) && SizeofType(t) == 1;
+}
+
+// A 16-bit (word) program-memory pointer as a 24-bit (byte) pointer to the
+// low byte of its word, typed as a pointer to bytes so that a member's
+// byte offset, odd or even, can be added to it.
+PcodeNode* word_to_byte_pointer(PcodeNode* x, int32_t line) {
+    PcodeNode* n = pcode_new(I_ROM16TOROM24, x, nullptr, line);
+    pcode_copy_type(n, x);
+    n->basetype = UNSIGNED_CHAR_TYPE;
+    n->SUE_def = nullptr;
+    n->lvalue = 0;
+    return n;
+}
+
 PcodeNode* arrow(PcodeNode* x, std::string_view name, int32_t line) {
     int32_t saved = x->is_address;
     x->is_address = 0;
@@ -192,6 +213,10 @@ PcodeNode* arrow(PcodeNode* x, std::string_view name, int32_t line) {
     drop_object_declarator(pointed);
     uint8_t location = get_type_location(pointed);
     uint8_t range = get_type_range(pointed);
+    // A byte member of a program-memory structure is reached through a
+    // byte pointer: a word pointer cannot name an odd byte.
+    if (location == ROM_LOCATION && !is_ref_opcode(x->op) && pointer_kind_of_node(x) == ROM16 && byte_member(m))
+        x = word_to_byte_pointer(x, line);
     PcodeNode* p = pointer_add_bytes(x, offset, line);
     if (m->type == BITFIELD_SYMBOL) return bitfield_through(p, m, location, range, line);
     return member_through(p, m, location, range);

@@ -90,7 +90,7 @@ TEST(RulesTable, AllocationsMatchTheWidthOfTheValue) {
         ++allocating;
         EXPECT_EQ(r.storage, width(r.lhs)) << r.number << " " << r.text;
     }
-    EXPECT_EQ(allocating, 44);
+    EXPECT_EQ(allocating, 45);
 }
 
 TEST(RulesTable, SharedTextsAreSeparateRules) {
