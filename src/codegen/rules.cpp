@@ -532,8 +532,10 @@ const RuleRow kRuleRows[RULE_COUNT] = {
     {505, "loc8: I_I16STORAM8(loc16)", "0", -7},
     {506, "wreg: I_I16UTORAM8(wreg16)", "0", 0},
     {507, "wreg: I_I16STORAM8(wreg16)", "0", 0},
-    {508, "rloc8: I_I16UTORAM8(rloc16)", "0", -5},
-    {509, "rloc8: I_I16STORAM8(rloc16)", "0", -5},
+    // Never preferred: the 16-bit value would be computed into the one-byte
+    // destination and overwrite the byte after it (504 and 506 do the work).
+    {508, "rloc8: I_I16UTORAM8(rloc16)", "10000", -5},
+    {509, "rloc8: I_I16STORAM8(rloc16)", "10000", -5},
     {510, "loc16: I_I16UTORAM16(loc16)", "0", -7},
     {511, "loc16: I_I16STORAM16(loc16)", "0", -7},
     {512, "wreg16: I_I16UTORAM16(wreg16)", "0", 0},

@@ -21,6 +21,7 @@ unsigned char *pb, *qb;
 int *pw, *qw;
 struct rec *pr;
 unsigned char i, j;
+unsigned k16;
 
 void main(void)
 {
@@ -118,4 +119,11 @@ void main(void)
     r16[17] = recs[0].value;    /* expect 400 */
     r8[35] = &recs[2] - pr;     /* expect 2 */
     r8[36] = (pr + 1)->flags[2];  /* expect 6 */
+
+    /* An integer made a pointer does not spill past the pointer. */
+    qb = bytes;
+    k16 = (unsigned)bytes;
+    pb = (unsigned char *)(k16 + 2);
+    r8[37] = *pb;               /* expect 77 */
+    r8[38] = *qb;               /* expect 10 */
 }
