@@ -7,11 +7,14 @@
 // The emitters are in emit16.cpp. A rule's "kids" are the nodes under its
 // nonterminal leaves; node->kids[] are the pcode kids (the assigned
 // variable, the constant of a pattern). Rules that address a variable
-// directly refuse an automatic or program-memory one (`direct`).
+// directly refuse an automatic or program-memory one (`direct`), except
+// those that are the only form of their operation: they change an
+// automatic variable through FSR0.
 #include <cstdint>
 
 #include "codegen/action_support.h"
 #include "codegen/emit.h"
+#include "codegen/selector.h"
 #include "semantic/pcode.h"
 
 namespace {
@@ -29,6 +32,42 @@ int32_t negated_signed_byte(const PcodeNode* constant_node) {
 Loc destination(int rule, const PcodeNode* node) {
     if (grammar_rule(rule).lhs == NT_wreg16) return {nullptr, 0};
     return loc(node);
+}
+
+// The rules that change a variable in place and address it directly have
+// no other form for a variable on the software stack; there the change is
+// made through FSR0. A node whose value is its variable (loc16) and is used
+// has bytes of its own from the storage pass and gets a copy of the new
+// value; without them the parent would address the stack directly, and the
+// rule is refused.
+bool on_stack(const PcodeNode* v) { return is_auto(v->value.symbol); }
+
+bool copy_wanted(int rule, const PcodeNode* node, Loc x) {
+    if (grammar_rule(rule).lhs != NT_loc16) return false;
+    const Loc d = loc(node);
+    if (d.symbol != x.symbol || d.offset != x.offset) return true;
+    if (!selector_value_discarded(node)) refuse_operands(rule, node);
+    return false;
+}
+
+void copy_auto_value(const PcodeNode* node, Loc x) {
+    emit_load16_auto(x.symbol, x.offset);
+    emit_store16_w(loc(node).symbol, loc(node).offset, false);
+}
+
+// x += step (or -= step) on an automatic 16-bit variable; keep leaves the
+// old value in W:FSR1.
+void step_auto16(int rule, PcodeNode* node, Loc x, int32_t step, bool keep, bool dec) {
+    const bool copy = copy_wanted(rule, node, x);
+    load_auto_address(x.symbol, x.offset);
+    if (keep) {
+        if (dec) emit_postdec16_ind(step, true);
+        else emit_postinc16_ind(step, true);
+    } else {
+        if (dec) emit_predec16_ind(step, false);
+        else emit_preinc16_ind(step, false);
+    }
+    if (copy) copy_auto_value(node, x);
 }
 
 bool signed_widening(int op) {
@@ -165,8 +204,16 @@ bool actions_wide(int rule, PcodeNode* node, PcodeNode* kids[4]) {
     case 209: emit_not16(nullptr, 0, nullptr, 0); return true;
     case 210: emit_not16(nullptr, 0, loc(kids[0]).symbol, loc(kids[0]).offset); return true;
     case 211: {
+        const PcodeNode* inner = k1->kids[0];
+        if (on_stack(k0) && inner->value.symbol == k0->value.symbol && inner->value.offset == k0->value.offset) {
+            const bool copy = copy_wanted(rule, node, var(k0));
+            load_auto_address(var(k0).symbol, var(k0).offset);
+            emit_not16_ind();
+            if (copy) copy_auto_value(node, var(k0));
+            return true;
+        }
         const Loc d = direct(rule, k0);
-        const Loc y = direct(rule, k1->kids[0]);
+        const Loc y = direct(rule, inner);
         emit_not16(d.symbol, d.offset, y.symbol, y.offset);
         return true;
     }
@@ -183,21 +230,28 @@ bool actions_wide(int rule, PcodeNode* node, PcodeNode* kids[4]) {
         return true;
     }
     // Program-memory pointers count words.
-    case 262: case 263: case 264: {
+    case 262: case 263: case 264: case 265: case 266: case 267: {
+        const bool dec = rule >= 265;
+        const bool keep = rule == 263 || rule == 266;
+        if (on_stack(k0)) {
+            step_auto16(rule, node, var(k0), node->step / 2, keep, dec);
+            return true;
+        }
         const Loc x = direct(rule, k0);
-        emit_inc16(x.symbol, x.offset, node->step / 2, rule == 263);
-        return true;
-    }
-    case 265: case 266: case 267: {
-        const Loc x = direct(rule, k0);
-        emit_dec16(x.symbol, x.offset, node->step / 2, rule == 266);
+        if (dec) emit_dec16(x.symbol, x.offset, node->step / 2, keep);
+        else emit_inc16(x.symbol, x.offset, node->step / 2, keep);
         return true;
     }
     case 356: {
         // p = p + K for the same variable.
-        const Loc x = direct(rule, k0);
         const PcodeNode* inner = k1->kids[0];
-        if (inner->value.symbol != x.symbol || inner->value.offset != x.offset) refuse_operands(rule, node);
+        if (inner->value.symbol != k0->value.symbol || inner->value.offset != k0->value.offset)
+            refuse_operands(rule, node);
+        if (on_stack(k0)) {
+            step_auto16(rule, node, var(k0), k16(k1->kids[1]), false, false);
+            return true;
+        }
+        const Loc x = direct(rule, k0);
         emit_inc16(x.symbol, x.offset, k16(k1->kids[1]), false);
         return true;
     }

@@ -137,6 +137,10 @@ void emit_preinc16_ind(int32_t step, bool keep);
 void emit_postinc16_ind(int32_t step, bool keep);
 void emit_predec16_ind(int32_t step, bool keep);
 void emit_postdec16_ind(int32_t step, bool keep);
+// The complement of the 16-bit value INDF0 designates, in place.
+void emit_not16_ind();
+// W:FSR1 = the automatic 16-bit variable v (byte a on).
+void emit_load16_auto(Symbol* v, int32_t a);
 void emit_inc32(Symbol* x, int32_t a);
 void emit_dec32(Symbol* x, int32_t a);
 // d = x op y, 32 bits.

@@ -695,6 +695,19 @@ void emit_preinc16_ind(int32_t step, bool keep) {
     step_ind16(s, false, keep, false);
 }
 
+void emit_not16_ind() {
+    ins_f(OP_COMF, indf0(), 0, F);
+    ins_f(OP_INCF, fsr0(), 0, F);
+    ins_f(OP_COMF, indf0(), 0, F);
+}
+
+void emit_load16_auto(Symbol* v, int32_t a) {
+    load_auto_address(v, a);
+    movpf(indf0(), wreg(), 0);
+    ins_f(OP_INCF, fsr0(), 0, F);
+    movpf(indf0(), fsr1(), 0);
+}
+
 void emit_postinc16_ind(int32_t step, bool keep) {
     step_ind16(static_cast<uint32_t>(step) & 0xFFFF, keep, false, false);
 }
