@@ -14,8 +14,9 @@
 unsigned char r8[48] = { F16, F16, F16 };
 unsigned r16[28] = { F16, F4, F4, F4 };
 
-/* Table entry i is (7i + 3) mod 256. */
-#define E(i) (((i) * 7 + 3) & 255)
+/* Table entry i is (7i + 101 (i / 256) + 3) mod 256: entries 256 or 512
+   apart differ, so a wrong high byte of a word address shows. */
+#define E(i) (((i) * 7 + ((i) >> 8) * 101 + 3) & 255)
 #define X4(i) E(i), E((i) + 1), E((i) + 2), E((i) + 3)
 #define X16(i) X4(i), X4((i) + 4), X4((i) + 8), X4((i) + 12)
 #define X64(i) X16(i), X16((i) + 16), X16((i) + 32), X16((i) + 48)
@@ -71,28 +72,28 @@ void main(void)
     r8[3] = letters[0];             /* expect 0x71 */
     r8[4] = letters[3];             /* expect 0x72 */
     r16[4] = squares[5];            /* expect 25 */
-    r8[5] = table[0];               /* expect 3 */
-    r8[6] = table[599];             /* expect 0x64 */
-    r8[7] = table[300];             /* expect 0x37 */
-    r16[5] = wide[299];             /* expect 0x0030 */
+    r8[5] = table[0];               /* expect 0x03 */
+    r8[6] = table[599];             /* expect 0x2e */
+    r8[7] = table[300];             /* expect 0x9c */
+    r16[5] = wide[299];             /* expect 0x0095 */
 
     k8 = 200;
     r8[8] = table[k8];              /* expect 0x7b */
     k16 = 555;
-    r8[9] = table[k16];             /* expect 0x30 */
+    r8[9] = table[k16];             /* expect 0xfa */
     k16 = 511;
-    r8[10] = table[k16];            /* expect 0xfc */
+    r8[10] = table[k16];            /* expect 0x61 */
     k16 = 512;
-    r8[11] = table[k16];            /* expect 0x03 */
-    r8[12] = table[k16 + 1];        /* expect 0x0a */
+    r8[11] = table[k16];            /* expect 0xcd */
+    r8[12] = table[k16 + 1];        /* expect 0xd4 */
     n = 598;
-    r8[13] = table[n];              /* expect 0x5d */
+    r8[13] = table[n];              /* expect 0x27 */
     k8 = 3;
     r16[6] = squares[k8];           /* expect 9 */
     k16 = 290;
-    r16[7] = wide[k16];             /* expect 0x00f1 */
+    r16[7] = wide[k16];             /* expect 0x0056 */
     k16 = 257;
-    r16[8] = wide[k16];             /* expect 0x000a */
+    r16[8] = wide[k16];             /* expect 0x006f */
 
     cp = letters;
     r8[14] = *cp;                   /* expect 0x71 */
@@ -127,13 +128,13 @@ void main(void)
         tp++;
         count++;
     }
-    r16[9] = k16;                   /* expect 0x0826 */
-    r8[30] = *tp;                   /* expect 0x65 */
+    r16[9] = k16;                   /* expect 0x0dac */
+    r8[30] = *tp;                   /* expect 0xca */
     tp = table;
     k16 = 520;
-    r8[31] = *(tp + k16);           /* expect 0x3b */
+    r8[31] = *(tp + k16);           /* expect 0x05 */
     tp = tp + k16;
-    r8[32] = tp[-1];                /* expect 0x34 */
+    r8[32] = tp[-1];                /* expect 0xfe */
     r8[33] = tp - table == 520;     /* expect 1 */
 
     ip = squares;
@@ -151,7 +152,7 @@ void main(void)
     r16[17] = ip[k8];               /* expect 36 */
     r8[34] = ip - squares;          /* expect 4 */
     ip = wide + 280;
-    r16[18] = ip[k8];               /* expect 0x00b9 */
+    r16[18] = ip[k8];               /* expect 0x001e */
     sp = pairs;
     r16[21] = sp->b;                /* expect 20 */
     sp++;

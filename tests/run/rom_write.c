@@ -21,6 +21,10 @@ rom int wbig[300];
 rom char text[] = "table";
 rom char *rom saved = 0;
 rom char *rom saved2[2];
+struct quad { unsigned char b0, b1; unsigned w; };
+struct faraway { char pad[520]; rom char *p; struct quad q; };
+rom struct faraway fs = { "", 0, { 1, 2, 0x0304 } };
+struct quad qv;
 
 rom unsigned char *bp;
 rom int *wp;
@@ -116,4 +120,16 @@ void main(void)
     saved2[0] = saved2[1];
     r8[28] = *saved2[0];            /* expect 0x65 */
     r8[29] = *saved2[1];            /* expect 0x65 */
+
+    /* More than 256 words into an object the high byte of the word
+       address differs from the object's own. */
+    fs.p = text + 2;
+    r8[31] = *fs.p;                 /* expect 0x62 */
+    qv = fs.q;
+    r8[32] = qv.b1;                 /* expect 2 */
+    r16[14] = qv.w;                 /* expect 0x0304 */
+    bp = big + 590;
+    *bp = 0x5e;
+    r8[33] = big[590];              /* expect 0x5e */
+    r8[34] = *bp;                   /* expect 0x5e */
 }
