@@ -4,7 +4,7 @@ SANITIZE ?= OFF
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS = -DQUARN_SANITIZE=$(SANITIZE)
 
-.PHONY: all build deps configure test demo bench fuzz fuzz-merge clean
+.PHONY: all build deps configure test demo bench arith-diff fuzz fuzz-merge clean
 
 all: build
 
@@ -25,6 +25,15 @@ demo: build
 
 bench: build
 	@sh bench/run $(BUILD)
+
+# The differential test of the arithmetic at length (make test runs a short
+# fixed-seed round): ARITH_PROGRAMS programs of 40 random expressions each,
+# folded and computed, in four configurations.
+ARITH_SEED ?= 1000
+ARITH_PROGRAMS ?= 500
+arith-diff: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target arith_diff
+	@$(BUILD)/arith_diff --seed $(ARITH_SEED) --programs $(ARITH_PROGRAMS)
 
 # Fuzzing with libFuzzer (clang) in its own build folder, for FUZZ_SECONDS.
 FUZZ_BUILD ?= build-fuzz

@@ -212,13 +212,10 @@ void const_multiplicative_expr(ConstValue& a, ConstValue b, int op) {
     // Both operands fit in 33 bits, so 64-bit arithmetic never overflows and
     // the quotient of the smallest value by -1 simply wraps.
     int64_t x = integer_of(a), y = integer_of(b);
-    int64_t result;
-    if (op == '/') {
-        result = x / y;
-    } else {
-        result = x % y;
-        if (is_signed(a.const_type) && y < 0) result = -result;
-    }
+    // Truncating division; the remainder takes the dividend's sign, so that
+    // (x / y) * y + x % y == x holds and a folded remainder equals the one
+    // the arithmetic library computes at run time.
+    int64_t result = op == '/' ? x / y : x % y;
     set_integer(a, static_cast<uint32_t>(static_cast<uint64_t>(result)));
 }
 

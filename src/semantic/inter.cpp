@@ -412,6 +412,23 @@ PcodeNode* sizeof_type(const Type& t) {
 
 // --- Binary operators --------------------------------------------------------------
 
+namespace {
+
+// x + 0, x * 1 and x / 1 give x itself, but in the type the operation has:
+// u * (int)1 is an int even though u is an unsigned char.
+PcodeNode* widened_operand(PcodeNode* x, const PcodeNode* other) {
+    return other->basetype > x->basetype ? convert_arithmetic(other->basetype, x) : x;
+}
+
+// An index scaled to a pointer's unit; a unit of 1 leaves the index as it
+// is, its type included (a negative byte index stays negative).
+PcodeNode* scaled_index(PcodeNode* i, int32_t units) {
+    if (units == 1) return i;
+    return multiplicative_expression(i, constant_node(unsigned_constant(static_cast<uint32_t>(units))), '*');
+}
+
+}  // namespace
+
 PcodeNode* multiplicative_expression(PcodeNode* a, PcodeNode* b, int op) {
     settle_operands(a, b);
     if (!is_pcode_arithmetic(a) || !is_pcode_arithmetic(b)) {
@@ -424,9 +441,9 @@ PcodeNode* multiplicative_expression(PcodeNode* a, PcodeNode* b, int op) {
     }
     if (is_constant_node(b)) {
         if (b->op != I_CONSTANTF && value_of(b) == 1) {
-            if (op != '%') return a;
+            if (op != '%') return widened_operand(a, b);
             keep_side_effects(a);
-            return constant_node(signed_constant(0));
+            return constant_node(make_constant(std::max(a->basetype, b->basetype), 0));
         }
         if (is_zero_constant(b)) {
             if (op == '*') {
@@ -484,7 +501,7 @@ PcodeNode* additive_expression(PcodeNode* a, PcodeNode* b, int op, bool no_scale
             return a;
         }
     }
-    if (is_zero_constant(b) && !pb) return a;
+    if (is_zero_constant(b) && !pb) return pa ? a : widened_operand(a, b);
     if (pa && pb) return pointer_difference(a, b);
     if (pa || pb) return pa ? pointer_arithmetic(a, b, op, no_scale) : pointer_arithmetic(b, a, op, no_scale);
 
@@ -516,7 +533,7 @@ PcodeNode* pointer_arithmetic(PcodeNode* p, PcodeNode* i, int op, bool no_scale)
 
     if (addressed && is_integral_constant(i)) {
         // A constant offset from a named object: kept in bytes.
-        if (!no_scale) i = multiplicative_expression(i, constant_node(unsigned_constant(element)), '*');
+        if (!no_scale) i = scaled_index(i, element);
         ConstValue c = constant_of(i);
         const_convert(c, LONG_TYPE);
         int64_t bytes = const_value_of(c);
@@ -530,7 +547,7 @@ PcodeNode* pointer_arithmetic(PcodeNode* p, PcodeNode* i, int op, bool no_scale)
     if (!data && !no_scale && byte_index && element_units(kind, element) > 1) i = convert_arithmetic(UNSIGNED_TYPE, i);
     if (!no_scale) {
         check_word_elements(kind, element);
-        i = multiplicative_expression(i, constant_node(unsigned_constant(element_units(kind, element))), '*');
+        i = scaled_index(i, element_units(kind, element));
     } else if (kind == ROM16) {
         if (is_integral_constant(i)) {
             int32_t bytes = value_of(i);

@@ -42,14 +42,10 @@
 // and `quarnc -q OPTIONS program.c`; any exit status other than 0 or any
 // output (a warning included) fails the test with quarnc's output. qxrun
 // then runs the object with `-p NAME:BYTES` for each result global.
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -60,10 +56,11 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "process.h"
 
 namespace fs = std::filesystem;
 
@@ -344,72 +341,15 @@ std::vector<Config> configurations_of(const Program& p) {
 
 constexpr int time_limit_seconds = 30;
 
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using quarn_run::Outcome;
+using quarn_run::read_file;
 
-struct Outcome {
-    int status = -1;
-    bool timed_out = false;
-    std::string out, err;
-};
-
-// Runs argv in cwd with SOURCE_DATE_EPOCH=0, standard output and error
-// captured in files under `capture`.
 Outcome execute(const std::vector<std::string>& argv, const fs::path& cwd, const fs::path& capture) {
-    const fs::path out_path = capture / "stdout", err_path = capture / "stderr";
-    pid_t pid = fork();
-    if (pid == 0) {
-        int o = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int e = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int n = open("/dev/null", O_RDONLY);
-        dup2(n, 0);
-        dup2(o, 1);
-        dup2(e, 2);
-        if (chdir(cwd.c_str()) != 0) _exit(126);
-        setenv("SOURCE_DATE_EPOCH", "0", 1);
-        std::vector<char*> args;
-        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execv(args[0], args.data());
-        _exit(127);
-    }
-    Outcome r;
-    int wstatus = 0;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(time_limit_seconds);
-    for (;;) {
-        if (waitpid(pid, &wstatus, WNOHANG) == pid) break;
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &wstatus, 0);
-            r.timed_out = true;
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    if (WIFEXITED(wstatus)) r.status = WEXITSTATUS(wstatus);
-    else if (WIFSIGNALED(wstatus)) r.status = 128 + WTERMSIG(wstatus);
-    r.out = read_file(out_path);
-    r.err = read_file(err_path);
-    return r;
-}
-
-std::string command_text(const std::vector<std::string>& argv) {
-    std::string s = fs::path(argv[0]).filename().string();
-    for (size_t i = 1; i < argv.size(); ++i) s += " " + argv[i];
-    return s;
+    return quarn_run::execute(argv, cwd, capture, time_limit_seconds);
 }
 
 std::string describe_outcome(const std::vector<std::string>& argv, const Outcome& r) {
-    std::string s = command_text(argv);
-    if (r.timed_out) s += " did not finish within " + std::to_string(time_limit_seconds) + " s";
-    else s += " exited with status " + std::to_string(r.status);
-    if (!r.out.empty()) s += "\nstdout:\n" + r.out;
-    if (!r.err.empty()) s += "\nstderr:\n" + r.err;
-    return s;
+    return quarn_run::describe_outcome(argv, r, time_limit_seconds);
 }
 
 std::string show_value(uint64_t bits, const ResultGlobal& g) {

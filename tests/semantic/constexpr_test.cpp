@@ -72,14 +72,14 @@ TEST_F(ConstEval, AdditionWrapsAtTheTypeWidth) {
     EXPECT_FLOAT_EQ(const_float_of(a), 3.5f);
 }
 
-TEST_F(ConstEval, DivisionTruncatesAndRemainderFollowsTheDivisor) {
+TEST_F(ConstEval, DivisionTruncatesAndRemainderFollowsTheDividend) {
     struct Row {
         uint8_t type;
         int32_t a, b;
         int op;
         int32_t want;
     };
-    for (Row r : {Row{CHAR_TYPE, -7, 2, '/', -3}, Row{CHAR_TYPE, 7, -3, '%', -1}, Row{CHAR_TYPE, -7, -3, '%', 1},
+    for (Row r : {Row{CHAR_TYPE, -7, 2, '/', -3}, Row{CHAR_TYPE, 7, -3, '%', 1}, Row{CHAR_TYPE, -7, -3, '%', -1},
                   Row{CHAR_TYPE, -7, 3, '%', -1}, Row{CHAR_TYPE, -128, -1, '/', -128},
                   Row{INT_TYPE, -32768, -1, '/', -32768}, Row{INT_TYPE, -32768, -1, '%', 0},
                   Row{LONG_TYPE, INT32_MIN, -1, '/', INT32_MIN}, Row{UNSIGNED_CHAR_TYPE, 200, 7, '%', 4},

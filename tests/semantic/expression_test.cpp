@@ -72,8 +72,17 @@ TEST_F(OperatorTest, IdentitiesKeepTheOperand) {
     EXPECT_EQ(render(additive_expression(var(i), signed_c(0), '+')), "VARIABLE i");
     EXPECT_EQ(render(multiplicative_expression(var(i), signed_c(1), '*')), "VARIABLE i");
     EXPECT_EQ(render(multiplicative_expression(var(i), signed_c(0), '*')), "CONSTANT16 i 0");
-    EXPECT_EQ(render(multiplicative_expression(var(i), signed_c(1), '%')), "CONSTANT8 c 0");
+    EXPECT_EQ(render(multiplicative_expression(var(i), signed_c(1), '%')), "CONSTANT16 i 0");
     EXPECT_EQ(statement_count(), 0);
+}
+
+TEST_F(OperatorTest, IdentitiesTakeTheWiderType) {
+    // c + (int)0 is an int: the char is widened, not returned as it is.
+    PcodeNode* zero = cast_to(basic(INT_TYPE), signed_c(0));
+    PcodeNode* one = cast_to(basic(INT_TYPE), signed_c(1));
+    EXPECT_EQ(render(additive_expression(var(c), zero, '+')), "I8STOI16S(VARIABLE c)");
+    EXPECT_EQ(render(multiplicative_expression(var(c), one, '*')), "I8STOI16S(VARIABLE c)");
+    EXPECT_EQ(render(multiplicative_expression(var(c), one, '/')), "I8STOI16S(VARIABLE c)");
 }
 
 TEST_F(OperatorTest, AConstantResultKeepsTheOperandsSideEffects) {
@@ -92,7 +101,7 @@ TEST_F(OperatorTest, ConstantsFoldInTheirOwnWidth) {
     } rows[] = {
         {additive_expression(unsigned_c(200), unsigned_c(100), '+'), "CONSTANT8 uc 44"},
         {additive_expression(cast_to(basic(INT_TYPE), unsigned_c(200)), unsigned_c(100), '+'), "CONSTANT16 i 300"},
-        {multiplicative_expression(signed_c(7), do_unary_expression(signed_c(3), '-'), '%'), "CONSTANT8 c -1"},
+        {multiplicative_expression(signed_c(7), do_unary_expression(signed_c(3), '-'), '%'), "CONSTANT8 c 1"},
         {multiplicative_expression(do_unary_expression(signed_c(7), '-'), signed_c(2), '/'), "CONSTANT8 c -3"},
         {shift_expression(do_unary_expression(signed_c(1), '-'), signed_c(1), RIGHT_OP), "CONSTANT8 c 127"},
         {do_unary_expression(unsigned_c(200), '-'), "CONSTANT8 uc 56"},
