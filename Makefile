@@ -28,7 +28,7 @@ bench: build
 
 # The differential test of the arithmetic at length (make test runs a short
 # fixed-seed round): ARITH_PROGRAMS programs of 40 random expressions each,
-# folded and computed, in four configurations.
+# folded and computed, in six configurations.
 ARITH_SEED ?= 1000
 ARITH_PROGRAMS ?= 500
 arith-diff: configure

@@ -30,9 +30,14 @@
 //     so their 0/1 values are compared, not their types.
 // A zero divisor is never generated (the folder refuses it).
 //
+// Each batch runs in the configurations of kConfigs: the memory models, the
+// software stack (/Ol-), the optimizer, and far data placed in GPR banks 1
+// and 2 by section pragmas so that every operand needs its bank selected.
+//
 // Usage: arith_diff [--seed S] [--programs N] [--expressions E]
 //                   [--config NAME]... [--keep DIR] [--verbose]
-// The exit status is 0 when every result agreed, 1 when one did not, 2 on
+// --keep DIR writes the two programs of each batch that disagreed (with
+// --verbose, of every batch) into DIR. The exit status is 0 when every result agreed, 1 when one did not, 2 on
 // a usage error.
 #include <cstdint>
 #include <cstdio>
@@ -354,10 +359,14 @@ Batch make_batch(uint64_t seed, int expressions) {
 }
 
 
-std::string program_text(const Batch& b, bool folded) {
+// `banked` places the operands in GPR bank 1 and the results in bank 2 by
+// section pragmas, so that far data needs bank selections between them.
+std::string program_text(const Batch& b, bool folded, bool banked) {
     std::ostringstream s;
     s << "/* " << (folded ? "folded" : "generated") << " */\n";
+    if (banked) s << "#pragma idata operands = 0x120\n";
     for (const Variable& v : b.vars) s << type_name(v.value.type) << " " << v.name << " = " << hex_constant(v.value) << ";\n";
+    if (banked) s << "#pragma udata results = 0x220\n";
     for (Type t : kTypes) {
         auto it = b.counts.find(array_of(t));
         const int n = it == b.counts.end() ? 1 : it->second;
@@ -373,10 +382,12 @@ std::string program_text(const Batch& b, bool folded) {
 struct Config {
     std::string name;
     std::vector<std::string> options;
+    bool banked = false;  // operands in bank 1, results in bank 2
 };
 
 const std::vector<Config> kConfigs = {
-    {"default", {}}, {"autolocals", {"/Ol-"}}, {"large", {"/Ml"}}, {"opt", {"/O"}},
+    {"default", {}, false},         {"autolocals", {"/Ol-"}, false},  {"large", {"/Ml"}, false},
+    {"opt", {"/O"}, false},         {"compact_banked", {"/Mc"}, true}, {"large_banked", {"/Ml", "/Ol-"}, true},
 };
 
 // Compiles `text` and runs it; fills `memory` with the bytes of each array.
@@ -518,9 +529,10 @@ int main(int argc, char** argv) {
     for (int p = 0; p < programs; ++p) {
         const uint64_t program_seed = seed * 1000003u + static_cast<uint64_t>(p);
         const Batch b = make_batch(program_seed, expressions);
-        const std::string folded = program_text(b, true), generated = program_text(b, false);
         bool kept = false;
         for (const Config& config : configs) {
+            const std::string folded = program_text(b, true, config.banked);
+            const std::string generated = program_text(b, false, config.banked);
             std::map<std::string, std::vector<uint8_t>> fm, gm;
             std::string problem;
             const std::string where = "seed " + std::to_string(seed) + " program " + std::to_string(p) + " [" +
@@ -545,7 +557,7 @@ int main(int argc, char** argv) {
                 }
             }
             failures += bad;
-            if (bad && !keep.empty() && !kept) {
+            if ((bad || verbose) && !keep.empty() && !kept) {
                 fs::create_directories(keep);
                 const std::string stem = "p" + std::to_string(seed) + "_" + std::to_string(p);
                 std::ofstream(fs::path(keep) / (stem + "_folded.c")) << folded;
