@@ -4,7 +4,7 @@ SANITIZE ?= OFF
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS = -DQUARN_SANITIZE=$(SANITIZE)
 
-.PHONY: all build deps configure test demo bench arith-diff fuzz fuzz-merge clean
+.PHONY: all build deps configure test demo bench arith-diff corpus fuzz fuzz-merge clean
 
 all: build
 
@@ -34,6 +34,18 @@ ARITH_PROGRAMS ?= 500
 arith-diff: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target arith_diff
 	@$(BUILD)/arith_diff --seed $(ARITH_SEED) --programs $(ARITH_PROGRAMS)
+
+# The execution corpus of real programs (outside the project, beside it in
+# ../shared/exec-corpus), in the small, large, auto and opt configurations;
+# nothing to do when it is not there.
+CORPUS ?= ../shared/exec-corpus
+corpus: build
+	@if [ -x "$(CORPUS)/run" ]; then \
+	    "$(CORPUS)/run" --compiler "$(BUILD)/quarnc" --runner "$(BUILD)/qxrun" --jobs $(JOBS) \
+	        --config small --config large --config auto --config opt --strict; \
+	else \
+	    echo "corpus: $(CORPUS) is not there; nothing to run"; \
+	fi
 
 # Fuzzing with libFuzzer (clang) in its own build folder, for FUZZ_SECONDS.
 FUZZ_BUILD ?= build-fuzz
