@@ -1,8 +1,11 @@
 # The user's entry: make (build), make test, make demo, make bench.
 BUILD ?= build
 SANITIZE ?= OFF
+# The tests are built only for `make test` (they take far longer to build
+# than the programs).
+TESTS ?= OFF
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
-CMAKE_FLAGS = -DQUARN_SANITIZE=$(SANITIZE)
+CMAKE_FLAGS = -DQUARN_SANITIZE=$(SANITIZE) -DQUARN_TESTS=$(TESTS)
 
 .PHONY: all build deps configure test demo bench arith-diff corpus fuzz fuzz-merge clean
 
@@ -17,6 +20,7 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
+test: TESTS = ON
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
@@ -31,6 +35,7 @@ bench: build
 # folded and computed, in six configurations.
 ARITH_SEED ?= 1000
 ARITH_PROGRAMS ?= 500
+arith-diff: TESTS = ON
 arith-diff: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target arith_diff
 	@$(BUILD)/arith_diff --seed $(ARITH_SEED) --programs $(ARITH_PROGRAMS)

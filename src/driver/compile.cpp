@@ -60,6 +60,13 @@ bool denotes_source(const std::string& directory, const std::string& name, const
     return full == names.absolute_source || host::same_file(full, names.absolute_source);
 }
 
+// True when the error file and the object file are one file.
+bool same_output(const FileNames& names) {
+    std::string error = host::absolute_path(host::join_path(names.starting_directory, names.error));
+    std::string object = host::absolute_path(host::join_path(names.source_directory, names.object));
+    return error == object || host::same_file(error, object);
+}
+
 // Makes the source's directory current for the compilation and restores the
 // starting directory on every way out.
 class DirectoryChange {
@@ -92,6 +99,10 @@ bool compile_source(const CommandLine& line) {
         // Never let an output file overwrite the source.
         if (denotes_source(names.starting_directory, names.error, names)) report_message(103, names.error.c_str());
         if (denotes_source(names.source_directory, names.object, names)) report_message(103, names.object.c_str());
+        // Nor the object and the error file each other: one would be written
+        // over the other, or deleted as an empty error file. The name given
+        // by an option is the one refused.
+        if (same_output(names)) report_message(103, (line.error_name ? names.error : names.object).c_str());
 
         if (!open_error_file(names.error)) report_message(103, names.error.c_str());
         if (host::is_directory(names.absolute_source) || !open_main_source(names.absolute_source))
@@ -161,6 +172,7 @@ int run_compiler(const std::vector<std::string>& args) {
     if (outcome == OptionsOutcome::Help) return 0;
 
     bool failed = outcome == OptionsOutcome::UnknownProcessor;
+    if (failed) count_error();
     if (outcome == OptionsOutcome::Compile && line.source) failed = compile_source(line);
 
     if (!line.quiet) print_summary();

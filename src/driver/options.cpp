@@ -143,13 +143,6 @@ std::string trim(const std::string& s) {
     return s.substr(b, e - b + 1);
 }
 
-// An argument starting with '/' that names an existing file is the source,
-// so absolute paths can be given.
-bool names_existing_file(const std::string& arg) {
-    if (arg.empty() || arg[0] != '/' || arg.size() < 2) return false;
-    return host::file_exists(arg) || (!host::has_extension(arg) && host::file_exists(arg + ".c"));
-}
-
 }  // namespace
 
 bool scan_quiet(const std::vector<std::string>& args) {
@@ -169,7 +162,8 @@ void print_help() {
 
 OptionsOutcome read_options(const std::vector<std::string>& args, CommandLine& line) {
     for (const std::string& arg : args) {
-        if (arg.empty() || !is_option_start(arg[0]) || names_existing_file(arg)) {
+        // An absolute path is the source, even one that does not exist.
+        if (arg.empty() || !is_option_start(arg[0]) || host::is_source_path_argument(arg)) {
             if (line.source) std::printf("Error: '%s' ignored\n", arg.c_str());
             else line.source = arg;
             continue;

@@ -72,6 +72,17 @@ std::string absolute_path(const std::string& name) {
     return out.empty() ? "/" : out;
 }
 
+bool is_source_path_argument(const std::string& arg) {
+    if (arg.size() < 2 || arg[0] != '/') return false;
+    if (file_exists(arg) || (!has_extension(arg) && file_exists(arg + ".c"))) return true;
+    std::size_t second = arg.find('/', 1);
+    bool ends_in_c = arg.size() > 2 && arg.compare(arg.size() - 2, 2, ".c") == 0;
+    if (second == std::string::npos && !ends_in_c) return false;
+    std::string head = arg.substr(1, second == std::string::npos ? std::string::npos : second - 1);
+    if (head == "I" || head == "i" || head.find('=') != std::string::npos) return false;
+    return true;
+}
+
 std::string current_directory() {
     std::vector<char> buf(4096);
     for (;;) {

@@ -34,6 +34,14 @@ bool is_absolute(const std::string& name);
 // lexically and '\\' turned into '/'.
 std::string absolute_path(const std::string& name);
 
+// Whether a command-line argument that starts with the option character '/'
+// is a source path instead: one that names an existing file (as given, or
+// with ".c" added), contains a further '/', or ends in ".c". An option that
+// carries a name of its own stays an option: "/I/usr/include" (the text
+// before the second '/' is the bare letter I) and "/FO=/tmp/x.o",
+// "/FE=x.c", "/DDIR=/x" (an '=' before the second '/').
+bool is_source_path_argument(const std::string& arg);
+
 std::string current_directory();
 bool change_directory(const std::string& directory);
 

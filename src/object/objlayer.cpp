@@ -69,6 +69,13 @@ struct ScopeLevel {
     EntryMap typedefs;
 };
 
+// Where an object without initial data was placed: its section (index in
+// `sections`) and address.
+struct Placement {
+    size_t section;
+    uint32_t address;
+};
+
 // A relocation that still lacks its symbol index.
 struct PendingReloc {
     size_t section;
@@ -93,6 +100,7 @@ struct ObjectLayer {
 
     std::vector<Symbol*> references;  // in order of first pending reference
     std::unordered_map<const Symbol*, PendingSymbol> pending;
+    std::unordered_map<const Symbol*, Placement> without_data;  // file-level objects placed without data
 
     std::vector<uint32_t> pending_aux;  // ".bf"/".bb" auxiliary entries to finish
     bool inside_function = false;
@@ -521,31 +529,12 @@ void objWalkInstructionList(InstructionList& list) {
 
 // ---- Data and types ----------------------------------------------------------------------
 
-void objVariable(Symbol* v, const List<InitItem>* data) {
-    if (!layer) return;
-    if (v->SUE_def) objSUEdef(v->SUE_def);
-    if (v->typedef_def) objTypedef(v->typedef_def);
+namespace {
 
-    bool automatic = v->storage_class == AUTO_CLASS;
-    Section* section = nullptr;
-    if (!automatic) {
-        int kind = get_symbol_location(v) == ROM_LOCATION ? ROMDATA_SECTION : data ? IDATA_SECTION : UDATA_SECTION;
-        section = &current_section(kind);
-    }
-    uint32_t size = static_cast<uint16_t>(size_of_symbol(v));
-
-    uint32_t index = next_index();
-    if (find_in(v, &ScopeLevel::symbols)) report_message(152, v->name);
-    patch_references(v, index);
-    record(v, index, &ScopeLevel::symbols);
-    if (automatic) {
-        add_entry(symbol_name(v), static_cast<uint32_t>(v->offset), N_ABS, coff_type(v), coff_class(v), false);
-        addAuxArrOrVar(v, index);
-        return;
-    }
-    add_entry(symbol_name(v), section->ctr, section_number(*section), coff_type(v), coff_class(v), false);
-    addAuxArrOrVar(v, index);
-
+// Writes the object's bytes (its initial data, zeros in program memory, or
+// only its room in uninitialised data) at the section's address counter and
+// advances the counter past them.
+void place_bytes(Section* section, Symbol* v, const List<InitItem>* data, uint32_t size) {
     uint32_t produced = 0;
     if (data) {
         const InitItem* item = data->first();
@@ -582,6 +571,69 @@ void objVariable(Symbol* v, const List<InitItem>* data) {
     } else {
         section->ctr += size;
     }
+}
+
+// An object first placed without initial data is given its value by a later
+// definition: it moves to the section the data goes to, and the room it
+// took is given back when nothing was placed after it.
+void give_initial_value(Symbol* v, uint32_t index, const Placement& old, const List<InitItem>* data) {
+    uint32_t size = static_cast<uint16_t>(size_of_symbol(v));
+    Section& from = layer->sections[old.section];
+    if (from.kind == ROMDATA_SECTION) {
+        uint32_t padded = size + size % 2;
+        if (from.ctr == old.address + padded / 2 && from.bytes.size() >= padded) {
+            from.bytes.resize(from.bytes.size() - padded);
+            from.ctr = old.address;
+        }
+    } else if (from.ctr == old.address + size) {
+        from.ctr = old.address;
+    }
+    Section* section = &current_section(from.kind == ROMDATA_SECTION ? ROMDATA_SECTION : IDATA_SECTION);
+    CoffEntry& entry = entry_at(index);
+    entry.sym.n_scnum = section_number(*section);
+    entry.sym.n_value = section->ctr;
+    place_bytes(section, v, data, size);
+}
+
+}  // namespace
+
+void objVariable(Symbol* v, const List<InitItem>* data) {
+    if (!layer) return;
+    if (v->SUE_def) objSUEdef(v->SUE_def);
+    if (v->typedef_def) objTypedef(v->typedef_def);
+
+    bool automatic = v->storage_class == AUTO_CLASS;
+    Section* section = nullptr;
+    if (!automatic) {
+        int kind = get_symbol_location(v) == ROM_LOCATION ? ROMDATA_SECTION : data ? IDATA_SECTION : UDATA_SECTION;
+        section = &current_section(kind);
+    }
+    uint32_t size = static_cast<uint16_t>(size_of_symbol(v));
+
+    if (data) {
+        auto placed = layer->without_data.find(v);
+        std::optional<uint32_t> existing = find_in(v, &ScopeLevel::symbols);
+        if (placed != layer->without_data.end() && existing) {
+            Placement old = placed->second;
+            layer->without_data.erase(placed);
+            give_initial_value(v, *existing, old, data);
+            return;
+        }
+    }
+    uint32_t index = next_index();
+    if (find_in(v, &ScopeLevel::symbols)) report_message(152, v->name);
+    patch_references(v, index);
+    record(v, index, &ScopeLevel::symbols);
+    if (automatic) {
+        add_entry(symbol_name(v), static_cast<uint32_t>(v->offset), N_ABS, coff_type(v), coff_class(v), false);
+        addAuxArrOrVar(v, index);
+        return;
+    }
+    add_entry(symbol_name(v), section->ctr, section_number(*section), coff_type(v), coff_class(v), false);
+    addAuxArrOrVar(v, index);
+
+    if (!data) layer->without_data[v] = Placement{static_cast<size_t>(section_number(*section) - 1), section->ctr};
+    place_bytes(section, v, data, size);
 }
 
 void objSUEdef(SueDef* t) {

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "machine/instruction.h"
+#include "parser/decl.h"
 #include "semantic/ilayer.h"
 #include "semantic/inter.h"
 #include "semantic/pointers.h"
@@ -133,6 +134,7 @@ void open_block() {
     }
     if (throwaway.active) ++throwaway.block_depth;
     ++block_depth;
+    old_style_body();
     begin_block(current_line());
 }
 
@@ -175,4 +177,5 @@ void reset_action_state() {
     block_depth = 0;
     throwaway.active = false;
     throwaway.block_depth = 0;
+    reset_old_style();
 }

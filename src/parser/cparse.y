@@ -109,7 +109,7 @@
 %type <declarator> retyped_inner_declarator retyped_parameter_declarator
 %type <declarator> retyped_starred_declarator retyped_grouped_declarator
 %type <declarator> retyped_inner_group grouped_type_name
-%type <declarator> old_style_declarator old_style_declarator_core
+%type <declarator> old_style_declarator old_style_declarator_core old_style_head
 %type <dlist> abstract_declarator declarator_suffix array_suffix
 %type <dlist> pointer_abstract_declarator grouped_abstract_declarator
 %type <param> parameter_declaration
@@ -672,20 +672,16 @@ function_definition
       block_open { function_parameters($<symbol>3); } block_body { function_end($<symbol>3); }
     | type_qualifier_list name_declarator { $<symbol>$ = begin_untyped_function($1, $2); drop($1); if (!$<symbol>$) YYABORT; }
       block_open { function_parameters($<symbol>3); } block_body { function_end($<symbol>3); }
-    | old_style_declarator compound_statement { old_style_definition($1); }
-    | specifiers_with_storage old_style_declarator compound_statement { drop($1); old_style_definition($2); }
-    | type_specifiers old_style_declarator compound_statement { drop($1); old_style_definition($2); }
-    | storage_specifiers old_style_declarator compound_statement { drop($1); old_style_definition($2); }
-    | type_qualifier_list old_style_declarator compound_statement { drop($1); old_style_definition($2); }
-    | old_style_declarator old_style_parameter_declarations compound_statement { old_style_definition($1); }
-    | specifiers_with_storage old_style_declarator old_style_parameter_declarations compound_statement
-        { drop($1); old_style_definition($2); }
-    | type_specifiers old_style_declarator old_style_parameter_declarations compound_statement
-        { drop($1); old_style_definition($2); }
-    | storage_specifiers old_style_declarator old_style_parameter_declarations compound_statement
-        { drop($1); old_style_definition($2); }
-    | type_qualifier_list old_style_declarator old_style_parameter_declarations compound_statement
-        { drop($1); old_style_definition($2); }
+    | old_style_head compound_statement { old_style_definition($1); }
+    | old_style_head old_style_parameter_declarations compound_statement { old_style_definition($1); }
+    ;
+
+old_style_head
+    : old_style_declarator { $$ = old_style_untyped(nullptr, $1); }
+    | specifiers_with_storage old_style_declarator { $$ = old_style_typed($1, $2); }
+    | type_specifiers old_style_declarator { $$ = old_style_typed($1, $2); }
+    | storage_specifiers old_style_declarator { $$ = old_style_untyped($1, $2); }
+    | type_qualifier_list old_style_declarator { $$ = old_style_untyped($1, $2); }
     ;
 
 /* --- Declarators ------------------------------------------------------------ */
@@ -778,8 +774,8 @@ abstract_declarator
 
 declarator_suffix
     : array_suffix
-    | '(' { open_parameter_scope(); } ')' { $$ = function_suffix(nullptr, false); }
-    | '(' { open_parameter_scope(); } parameter_type_list ')' { $$ = function_suffix($3, true); }
+    | '(' { $<code>$ = open_parameter_scope(); } ')' { $$ = function_suffix(nullptr, false, $<code>2); }
+    | '(' { $<code>$ = open_parameter_scope(); } parameter_type_list ')' { $$ = function_suffix($3, true, $<code>2); }
     ;
 
 array_suffix

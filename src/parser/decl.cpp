@@ -8,6 +8,7 @@
 // pointer or array parts.
 #include "parser/decl.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "parser/actions.h"
@@ -24,6 +25,9 @@
 namespace {
 
 SpecValue* specs_or_new(SpecValue* s) { return s ? s : hold<SpecValue>(); }
+
+// The earlier of two parameter-scope positions (-1: none).
+int first_scope(int a, int b) { return a < 0 ? b : b < 0 ? a : std::min(a, b); }
 
 void add_word(OwnedList<uint8_t>& list, int code) { list.append(static_cast<uint8_t>(code)); }
 
@@ -97,12 +101,40 @@ void declare(DeclState* st, DeclaratorValue* d, bool first) {
         if (scratch.storage_class == NO_CLASS) scratch.storage_class = s->storage_class;
         if (scratch.storage_class == NO_CLASS) scratch.storage_class = default_storage_class();
         if (match_declaration(s, &scratch, false) != 0) report_message(first ? 1079 : 1098, s->name);
-        if (s->initializer.kind == 0 && !carried_static) st->target = s;
+        // A file-level object takes the value of its one initialized
+        // definition wherever that stands (end_declarator refuses a second).
+        bool file_level = !current_function() && !is_function(s);
+        if (file_level || (s->initializer.kind == 0 && !carried_static)) st->target = s;
     }
     drop(d);
     st->node_mark = pcode_mark();
     // Code that the initializer makes outside a function goes nowhere.
     st->throwaway = begin_throwaway_context();
+}
+
+// The bank of the current section, when it fixes one, for a data-memory
+// object of static storage placed now (with or without initial data).
+void set_section_bank(Symbol* s, bool initialized) {
+    if (get_symbol_location(s) != RAM_LOCATION) return;
+    if (s->storage_class != STATIC_CLASS && !(s->storage_class == EXTERN_CLASS && !s->declared_only)) return;
+    uint8_t bank_type = GPR_BANK;
+    int32_t bank = current_section_bank(initialized, bank_type);
+    if (bank != -1) {
+        s->bank_known = 1;
+        s->bank_type = bank_type;
+        s->bank = bank;
+    }
+}
+
+// The object's bytes are written: its initializer's trees, and any code the
+// initializer made, are of no further use (a file of many initialized tables
+// would otherwise hold them all to its end). Only the fact that it had an
+// initializer is kept.
+void forget_initializer(Symbol* s) {
+    s->init_data.reset();
+    uint8_t had_initializer = s->initializer.kind;
+    s->initializer = Initializer{};
+    s->initializer.kind = had_initializer;
 }
 
 void append_member(OwnedList<Symbol>& members, Symbol&& s) {
@@ -113,6 +145,9 @@ void append_member(OwnedList<Symbol>& members, Symbol&& s) {
 
 // One member record from the list's carried type and a member declarator.
 void add_member(MemberListValue* list, MemberDeclValue* m) {
+    // A member never gets a body: the parameter scopes of its function
+    // parts end with it, before the structure's tag is completed.
+    close_parameter_scopes_from(m->parameter_scope);
     Symbol s;
     set_name(s.name, m->name);
     Type t = copy_type(list->carried);
@@ -159,6 +194,9 @@ ParamValue* make_parameter(Type t, DeclaratorValue* named, DeclListValue* abstra
 
 TypeValue* make_type_name(Type t, DeclListValue* abstract) {
     auto* v = hold<TypeValue>();
+    // A type name never gets a body: the parameter scopes of its function
+    // parts end with it.
+    if (abstract) close_parameter_scopes_from(abstract->parameter_scope);
     if (abstract) {
         append_declarators(abstract->list, t.declarator_list);
         t.declarator_list = std::move(abstract->list);
@@ -300,6 +338,7 @@ DeclaratorValue* add_pointer(DeclaratorValue* d, SpecValue* qualifiers) {
 }
 
 DeclaratorValue* add_suffix(DeclaratorValue* d, DeclListValue* suffix) {
+    d->parameter_scope = first_scope(d->parameter_scope, suffix->parameter_scope);
     append_declarators(d->list, suffix->list);
     drop(suffix);
     return d;
@@ -334,6 +373,7 @@ DeclaratorValue* finish_declarator(DeclaratorValue* d) {
 }
 
 DeclaratorValue* old_style_core(DeclaratorValue* d, NameListValue* names) {
+    d->old_style_names = std::move(names->names);
     drop(names);
     Declarator f;
     f.type = FUNCTION_DECLARATOR;
@@ -366,8 +406,9 @@ DeclListValue* array_suffix(DeclListValue* list, const RawConst* size) {
     return list;
 }
 
-DeclListValue* function_suffix(ParamListValue* params, bool prototyped) {
+DeclListValue* function_suffix(ParamListValue* params, bool prototyped, int scope) {
     auto* v = hold<DeclListValue>();
+    v->parameter_scope = scope;
     Declarator f;
     f.type = FUNCTION_DECLARATOR;
     f.qualifier = NO_SQUAL;
@@ -387,6 +428,7 @@ DeclListValue* abstract_pointer(DeclListValue* list, SpecValue* qualifiers) {
 }
 
 DeclListValue* add_abstract_suffix(DeclListValue* list, DeclListValue* suffix) {
+    list->parameter_scope = first_scope(list->parameter_scope, suffix->parameter_scope);
     append_declarators(list->list, suffix->list);
     drop(suffix);
     return list;
@@ -438,39 +480,36 @@ DeclState* end_declarator(DeclState* list, InitValue* init) {
         return list;
     }
     bool written = init != nullptr;
+    bool file_object = !current_function() && !s->declared_only && s->storage_class != TYPEDEF_CLASS;
+    if (file_object && s->emitted) {
+        // A redeclaration of a file-level object already placed: only an
+        // initialized definition changes it, and there can be one only.
+        if (written) {
+            if (s->initializer.kind != 0) {
+                report_message(1091, s->name);
+            } else {
+                s->initializer = std::move(init->init);
+                generate_initializer(s);
+                set_section_bank(s, true);
+                if (s->init_data) define_object(s, s->init_data.get());
+                forget_initializer(s);
+            }
+        }
+        drop(init);
+        pcode_release_since(list->node_mark);
+        return list;
+    }
     s->initializer = written ? std::move(init->init) : Initializer{};
     drop(init);
     if (written) {
         if (s->storage_class == AUTO_CLASS) generate_local_initializer(s, current_line());
         else generate_initializer(s);
     }
-    if (get_symbol_location(s) == RAM_LOCATION &&
-        (s->storage_class == STATIC_CLASS || (s->storage_class == EXTERN_CLASS && !s->declared_only))) {
-        uint8_t bank_type = GPR_BANK;
-        int32_t bank = current_section_bank(written, bank_type);
-        if (bank != -1) {
-            s->bank_known = 1;
-            s->bank_type = bank_type;
-            s->bank = bank;
-        }
-    }
-    if (!current_function() && !s->declared_only && s->storage_class != TYPEDEF_CLASS) {
-        // A second definition of a file-level object is not handed over
-        // again; it may not bring an initial value of its own.
-        if (s->emitted) {
-            if (written) report_message(1091, s->name);
-        } else {
-            define_object(s, s->init_data.get());
-            s->emitted = 1;
-        }
-        // The object's bytes are written: its initializer's trees, and any
-        // code the initializer made, are of no further use (a file of many
-        // initialized tables would otherwise hold them all to its end).
-        // Only the fact that it had an initializer is kept.
-        s->init_data.reset();
-        uint8_t had_initializer = s->initializer.kind;
-        s->initializer = Initializer{};
-        s->initializer.kind = had_initializer;
+    set_section_bank(s, written);
+    if (file_object) {
+        define_object(s, s->init_data.get());
+        s->emitted = 1;
+        forget_initializer(s);
         pcode_release_since(list->node_mark);
     }
     return list;
@@ -580,6 +619,7 @@ MemberDeclValue* member_declarator(DeclaratorValue* d, int32_t width) {
         m->name = std::move(d->name);
         m->list = std::move(d->list);
         m->line = d->line;
+        m->parameter_scope = d->parameter_scope;
         drop(d);
     }
     return m;
@@ -709,8 +749,75 @@ void function_end(Symbol* function) {
     end_function_definition(function, current_line());
 }
 
+namespace {
+
+// The parameter names of the old-style definition whose head was read and
+// whose body has not opened yet.
+std::vector<std::string> old_style_pending;
+bool old_style_scope_open = false;
+
+DeclaratorValue* old_style_head(Type t, DeclaratorValue* d) {
+    if (t.basetype == NO_TYPE && !t.SUE_def) t.basetype = INT_TYPE;
+    default_attributes(t);
+    // The function's type is the declarator's list followed by the
+    // specifiers'; without its first (function) part it is what returns give.
+    DeclaratorList list = copy_declarators(d->list);
+    append_declarators(list, t.declarator_list);
+    t.declarator_list = std::move(list);
+    if (is_function(t)) drop_first_declarator(t);
+    t.storage_class = NO_CLASS;
+
+    close_parameter_scope();
+    begin_throwaway_context();
+    push_scope();
+    old_style_scope_open = true;
+    set_return_type(t);
+    old_style_pending = d->old_style_names;
+    return d;
+}
+
+}  // namespace
+
+DeclaratorValue* old_style_typed(TypeValue* specs, DeclaratorValue* d) {
+    Type t = copy_type(specs->type);
+    drop(specs);
+    return old_style_head(std::move(t), d);
+}
+
+DeclaratorValue* old_style_untyped(SpecValue* specs, DeclaratorValue* d) {
+    Type t;
+    if (specs) {
+        t.storage_class = specs->storage_class;
+        resolve_words(specs, t);
+    }
+    drop(specs);
+    return old_style_head(std::move(t), d);
+}
+
+void old_style_body() {
+    if (!old_style_scope_open) return;
+    for (const std::string& name : old_style_pending) {
+        if (lookup_current(name)) continue;
+        Type t;
+        t.basetype = INT_TYPE;
+        default_attributes(t);
+        declare_symbol(name, &t, false, false);
+    }
+    old_style_pending.clear();
+}
+
+void reset_old_style() {
+    old_style_pending.clear();
+    old_style_scope_open = false;
+}
+
 void old_style_definition(DeclaratorValue* d) {
     report_message(1068);
+    if (old_style_scope_open) {
+        pop_scope();
+        old_style_scope_open = false;
+    }
+    old_style_pending.clear();
     drop(d);
 }
 

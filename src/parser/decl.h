@@ -48,7 +48,8 @@ DeclaratorValue* add_suffix(DeclaratorValue* d, DeclListValue* suffix);
 DeclaratorValue* finish_declarator(DeclaratorValue* d);
 DeclaratorValue* old_style_core(DeclaratorValue* d, NameListValue* names);
 DeclListValue* array_suffix(DeclListValue* list, const RawConst* size);
-DeclListValue* function_suffix(ParamListValue* params, bool prototyped);
+// `scope` is the position of the parameter scope opened at its '('.
+DeclListValue* function_suffix(ParamListValue* params, bool prototyped, int scope);
 DeclListValue* abstract_pointer(DeclListValue* list, SpecValue* qualifiers);
 DeclListValue* add_abstract_suffix(DeclListValue* list, DeclListValue* suffix);
 NameListValue* add_name(NameListValue* list, IdentValue* name);
@@ -101,6 +102,16 @@ Symbol* begin_typed_function(TypeValue* specs, DeclaratorValue* d);
 Symbol* begin_untyped_function(SpecValue* specs, DeclaratorValue* d);
 void function_parameters(Symbol* function);
 void function_end(Symbol* function);
+// An old-style definition is parsed as a function body that is never
+// compiled: its head opens a scope for the parameter declarations and a
+// throwaway function context returning the declared type; the names not
+// declared by then are ints when the body opens (old_style_body); the
+// definition's end reports it and closes the scope.
+DeclaratorValue* old_style_typed(TypeValue* specs, DeclaratorValue* d);
+DeclaratorValue* old_style_untyped(SpecValue* specs, DeclaratorValue* d);
+void old_style_body();
+// Forgets an old-style definition left unfinished by an abandoned parse.
+void reset_old_style();
 void old_style_definition(DeclaratorValue* d);
 
 void end_of_unit();

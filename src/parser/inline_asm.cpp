@@ -33,6 +33,7 @@
 #include "semantic/types.h"
 #include "source/position.h"
 #include "source/scanner.h"
+#include "source/token_dump.h"
 #include "support/cerror.h"
 
 namespace {
@@ -150,7 +151,7 @@ class BlockReader {
 public:
     std::unique_ptr<List<MachineInstruction>> read() {
         in_function_ = current_function() != nullptr;
-        if (!in_function_) report_message(1036);
+        if (!in_function_ && !preprocessing_only()) report_message(1036);
         block_.reset(new (std::nothrow) List<MachineInstruction>());
         if (!block_) report_message(100);
         for (;;) {
@@ -432,6 +433,8 @@ private:
 
     int identifier() {
         if (symbol_) return named_symbol(symbol_);
+        // Under -E nothing is declared: a name is not known to be wrong.
+        if (preprocessing_only()) return make_constant(unsigned_constant(0));
         if (!address_context_) {
             report_error_text("Undefined symbol '%s'", name_.c_str());
             return make_constant(unsigned_constant(0));

@@ -86,11 +86,14 @@ struct DeclaratorValue : ParseValue {
     std::string name;
     DeclaratorList list;
     int32_t line = 0;
+    int parameter_scope = -1;  // the first parameter scope its function parts opened, or -1
+    std::vector<std::string> old_style_names;  // an old-style definition's parameter names
 };
 
 // Abstract declarators and suffixes: a declarator list.
 struct DeclListValue : ParseValue {
     DeclaratorList list;
+    int parameter_scope = -1;  // the first parameter scope its function parts opened, or -1
 };
 
 // parameter-declaration: one parameter record.
@@ -122,6 +125,7 @@ struct MemberDeclValue : ParseValue {
     DeclaratorList list;
     int32_t width = 0;
     int32_t line = 0;
+    int parameter_scope = -1;  // as in DeclaratorValue
 };
 
 // enumerator-list: the constants so far and the next default value.

@@ -25,6 +25,7 @@
 #include "source/position.h"
 #include "source/preprocessor.h"
 #include "source/scanner.h"
+#include "source/token_dump.h"
 #include "support/cerror.h"
 
 namespace {
@@ -200,7 +201,7 @@ void varlocate_pragma() {
             s->bank_known = 1;
             s->bank_type = bank_type;
             s->bank = bank;
-        } else {
+        } else if (!preprocessing_only()) {
             report_warning_text("variables must be in scope for #pragma varlocate");
         }
         directive_advance();

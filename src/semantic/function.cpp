@@ -146,6 +146,7 @@ int parameter_count(const Symbol* function) {
 }
 
 const Type& return_type() { return current_return_type; }
+void set_return_type(const Type& t) { current_return_type = copy_type(t); }
 List<Symbol*>* used_labels() { return labels_used.get(); }
 
 void add_used_label(Symbol* label) {
@@ -185,8 +186,12 @@ Symbol* begin_function_definition(std::string_view name, const Type& declaration
         List<Symbol>* new_parameters = t.declarator_list->first()->arguments.get();
         std::size_t old_count = old_parameters ? old_parameters->count : 0;
         std::size_t new_count = new_parameters ? new_parameters->count : 0;
-        if (old_count != new_count) report_message(1067);
-        else if (match_return_types(type_from_symbol(s), t)) report_message(1077, s->name);
+        // A declaration written f() says nothing of the parameters, so any
+        // list matches it; a prototype's count must be the definition's.
+        bool unprototyped = !old_parameters && !first_declarator(s)->prototyped;
+        bool counts_differ = !unprototyped && old_count != new_count;
+        if (counts_differ || match_return_types(type_from_symbol(s), t)) report_message(1077, s->name);
+        if (counts_differ) report_message(1067);
         if (old_count == new_count && old_parameters && new_parameters) {
             Symbol* to = new_parameters->first();
             for (Symbol& from : *old_parameters) {

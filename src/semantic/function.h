@@ -49,6 +49,9 @@ void set_function_sink(FunctionSink sink);
 int parameter_count(const Symbol* function);
 // The current function's return type.
 const Type& return_type();
+// The type that return statements are checked against in a body parsed
+// outside a function definition (an old-style definition).
+void set_return_type(const Type& t);
 // The list of labels the current function uses (declared by label
 // statements, gotos and inline assembly); null outside a function.
 List<Symbol*>* used_labels();

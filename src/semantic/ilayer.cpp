@@ -20,6 +20,7 @@ std::vector<std::unique_ptr<ScopeTable>> all_scopes;
 List<ScopeTable*> symtbl_list;
 List<List<Symbol*>*> symlist_list;
 ScopeTable* function_scope_table = nullptr;
+ScopeTable* loose_labels = nullptr;  // labels made outside every function
 // Parameter scopes opened and not yet closed or taken over, oldest first.
 std::vector<ScopeTable*> parameter_scopes;
 
@@ -104,6 +105,7 @@ void release_scopes() {
     symtbl_list.clear();
     symlist_list.clear();
     function_scope_table = nullptr;
+    loose_labels = nullptr;
     parameter_scopes.clear();
     context.statements.reset();
     context = FunctionContext{};
@@ -132,9 +134,19 @@ void pop_scope() {
     symlist_list.pop();
 }
 
-void open_parameter_scope() {
+int open_parameter_scope() {
+    int position = static_cast<int>(parameter_scopes.size());
     push_scope();
     parameter_scopes.push_back(current_table());
+    return position;
+}
+
+void close_parameter_scopes_from(int position) {
+    while (position >= 0 && static_cast<int>(parameter_scopes.size()) > position) {
+        QRN_CHECK(current_table() == parameter_scopes.back(), "ilayer");
+        pop_scope();
+        parameter_scopes.pop_back();
+    }
 }
 
 void close_parameter_scope() {
@@ -244,8 +256,20 @@ Symbol* declare_symbol(std::string_view name, const Type* type, bool at_file_sco
 }
 
 Symbol* declare_label(std::string_view name) {
-    if (!function_scope_table) internal_check("function_scope != NULL", "ilayer", __LINE__);
-    Symbol* s = insert_symbol(function_scope_table->labels, name);
+    ScopeTable* table = function_scope_table;
+    if (!table) {
+        // An expression outside any function (an initializer, the operand
+        // of sizeof, an array size) may still make labels for its jumps
+        // (`?:`, `&&`, `||`); they go into a table of their own, and the
+        // code around them is never generated.
+        if (!loose_labels) {
+            loose_labels = new (std::nothrow) ScopeTable();
+            check_allocation(loose_labels);
+            all_scopes.emplace_back(loose_labels);
+        }
+        table = loose_labels;
+    }
+    Symbol* s = insert_symbol(table->labels, name);
     s->type = LABEL_SYMBOL;
     s->basetype = LABEL_TYPE;
     return s;

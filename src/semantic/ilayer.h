@@ -68,9 +68,14 @@ void release_scopes();
 
 void push_scope();
 void pop_scope();
-void open_parameter_scope();
+// Opens the scope of a function declarator's parameters; returns its
+// position among the open parameter scopes (their count before it).
+int open_parameter_scope();
 // Closes every open parameter scope.
 void close_parameter_scope();
+// Closes the parameter scope at `position` and every one opened after it:
+// those of a declarator that never gets a body (a type name, a member).
+void close_parameter_scopes_from(int position);
 int open_parameter_scopes();
 void begin_block(int32_t line);
 void end_block(int32_t line);

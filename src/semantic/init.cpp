@@ -124,6 +124,11 @@ void address_item(OwnedList<InitItem>& items, int32_t size, const PcodeNode* var
     int32_t offset = program ? byte_offset / 2 : byte_offset;
     Symbol* symbol = variable->value.symbol;
     if (size < 1 || size > 3) report_message(999, "unexpected sizeof result in initializers");
+    // Only the third byte of a 24-bit pointer tells an odd byte: a 16-bit
+    // (word) program-memory address would silently name the byte before.
+    if (program && size < 3 && (byte_offset & 1))
+        report_error_text("byte %d of '%s' cannot be reached through a 16-bit program-memory pointer",
+                          static_cast<int>(byte_offset), symbol->name);
     add_address(items, symbol, offset, 0);
     if (size >= 2) add_address(items, symbol, offset, 1);
     if (size == 3) add_bytes(items, {static_cast<uint8_t>(program && (byte_offset & 1) ? 0x80 : 0)});

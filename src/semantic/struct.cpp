@@ -30,7 +30,8 @@ void lay_out(SueDef* s) {
     for (Symbol& m : *s->members) {
         if (get_symbol_location(&m) == NO_LOCATION) set_symbol_location(&m, RAM_LOCATION);
         if (m.location == NO_LOCATION) m.location = RAM_LOCATION;
-        if (is_struct && is_function(&m)) {
+        // A function is no object: neither a structure nor a union holds one.
+        if (is_function(&m)) {
             report_error_text("function prototypes not allowed in structures");
             continue;
         }

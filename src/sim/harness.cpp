@@ -121,10 +121,18 @@ int run_image(const LinkedImage& image, const Options& options) {
         }
         for (const PrintRequest& request : options.prints) {
             const LinkedSymbol& symbol = image.symbols.at(request.name);
+            if (symbol.is_code) continue;  // reported before the run
             long count = request.count > 0 ? request.count : symbol.size;
             std::printf("%s:", request.name.c_str());
-            for (long i = 0; i < count; ++i)
-                std::printf(" %02x", cpu.data(static_cast<uint16_t>(symbol.address + static_cast<uint32_t>(i))));
+            for (long i = 0; i < count; ++i) {
+                uint32_t at = symbol.address + static_cast<uint32_t>(i);
+                // Program memory holds two bytes a word, the even byte low.
+                unsigned byte = symbol.in_program
+                                    ? (cpu.word(static_cast<uint16_t>(symbol.address + static_cast<uint32_t>(i) / 2)) >>
+                                       (i % 2 != 0 ? 8 : 0)) & 0xFF
+                                    : cpu.data(static_cast<uint16_t>(at));
+                std::printf(" %02x", byte);
+            }
             std::printf("\n");
         }
     } else {
@@ -169,8 +177,9 @@ int qxrun_main(const std::vector<std::string>& args) {
         auto found = image.symbols.find(request.name);
         if (found == image.symbols.end())
             return usage("-p: no symbol '" + request.name + "' in the program");
-        if (found->second.in_program)
-            return usage("-p: '" + request.name + "' is not in data memory");
+        // Code has no bytes of an object to show; the run goes on.
+        if (found->second.is_code)
+            std::fprintf(stderr, "qxrun: -p: '%s' is code, not an object\n", request.name.c_str());
     }
     return run_image(image, options);
 }

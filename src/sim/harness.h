@@ -7,7 +7,7 @@
 // reset CPU with the arithmetic traps installed, and run from word 0 until
 // `stop`, an error or the instruction limit. What `log` writes goes to the
 // standard output as it happens; after a normal stop `-r` prints the result
-// and each `-p` the bytes of a data symbol; `-m` dumps data memory at the
+// and each `-p` the bytes of an object in data or program memory; `-m` dumps data memory at the
 // end of any run; `-t` traces every executed instruction on the standard
 // error, keeping the program's own output apart. Messages go to the
 // standard error, and the exit status says how the run ended.

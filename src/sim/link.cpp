@@ -305,6 +305,7 @@ void Linker::define_object_symbols() {
             g.symbol.size = coff_object_size(sym.n_type, aux);
             g.symbol.in_program = sym.n_scnum > 0 && (placements_[o][sym.n_scnum - 1].kind == STYP_TEXT ||
                                                       placements_[o][sym.n_scnum - 1].kind == STYP_DATA_ROM);
+            g.symbol.is_code = sym.n_scnum > 0 && placements_[o][sym.n_scnum - 1].kind == STYP_TEXT;
             if (sym.n_sclass == C_EXT) define_global(name, g);
             else statics.emplace_back(name, g.symbol);
         }

@@ -33,6 +33,7 @@ namespace qxsim {
 struct LinkedSymbol {
     uint32_t address = 0;      // word address (program memory) or data address
     bool in_program = false;   // code or program-memory data
+    bool is_code = false;      // in a code section (a function or a label)
     uint16_t size = 1;         // bytes (data symbols), from the symbol's type
 };
 

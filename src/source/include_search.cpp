@@ -54,8 +54,11 @@ std::optional<std::string> find_include_file(const std::string& given, bool quot
     std::replace(name.begin(), name.end(), '\\', '/');
     std::vector<std::string> entries = include_search_entries();
     if (!quoted && entries.empty()) return std::nullopt;
-    if (quoted && host::file_exists(name)) return host::absolute_path(name);
-    if (entries.empty()) return lookup("", name);
+    // The quoted form looks beside the source first, with the same
+    // case-insensitive fallback as every directory of the search path.
+    if (quoted)
+        if (std::optional<std::string> found = lookup("", name)) return host::absolute_path(*found);
+    if (entries.empty()) return std::nullopt;
     for (const std::string& entry : entries)
         if (std::optional<std::string> found = lookup(entry, name)) return found;
     return std::nullopt;

@@ -213,7 +213,13 @@ void include_directive() {
         return;
     }
     if (t == STRING_LITERAL) {
-        std::string name = yylval.string;
+        // The name as written between the quotes: a backslash in it
+        // separates directories, it does not escape (__FILE__ and macros
+        // give the string's value).
+        std::string_view raw = token_text();
+        std::string name = raw.size() >= 2 && raw.front() == '"' && raw.back() == '"'
+                               ? std::string(raw.substr(1, raw.size() - 2))
+                               : yylval.string;
         t = next_token();
         if (!ends_line(t)) {
             report_message(1103, "#include");

@@ -32,6 +32,7 @@ struct PendingLine {
 };
 
 PendingLine pending;
+bool writing_tokens = false;
 
 // A line is ended as soon as the scanner leaves it, so that diagnostics of
 // later lines follow it.
@@ -45,8 +46,12 @@ void write_preprocessed_tokens(std::FILE* out) {
     pending = PendingLine{};
     pending.out = out;
     set_line_listener(line_changed);
+    writing_tokens = true;
     struct Restore {
-        ~Restore() { set_line_listener(nullptr); }
+        ~Restore() {
+            set_line_listener(nullptr);
+            writing_tokens = false;
+        }
     } restore;
     for (;;) {
         int token = yylex();
@@ -68,3 +73,5 @@ void write_preprocessed_tokens(std::FILE* out) {
     pending.end();
     std::fflush(out);
 }
+
+bool preprocessing_only() { return writing_tokens; }

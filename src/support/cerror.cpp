@@ -362,6 +362,7 @@ void suppress_message(MessageId number) {
 void set_warning_level(int level) { state.warning_level = level; }
 int get_warning_level() { return state.warning_level; }
 int get_error_count() { return state.errors; }
+void count_error() { ++state.errors; }
 int get_warning_count() { return state.warnings; }
 int get_message_count() { return state.messages; }
 

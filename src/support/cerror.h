@@ -65,6 +65,10 @@ void suppress_message(MessageId number);
 void set_warning_level(int level);
 int get_warning_level();
 int get_error_count();
+// Counts an error that was shown outside the diagnostics (a refused
+// command line prints its own line), so the summary and the exit status
+// agree with it.
+void count_error();
 int get_warning_count();
 int get_message_count();
 

@@ -5,7 +5,8 @@
 // (the lines after a directive, up to the next one) are taken literally,
 // each line ending in a newline; "{DIR}" anywhere stands for the case's
 // scratch directory, and in a run's arguments "{BUILD}" for the folder of
-// the built programs (for a pipe through sh -c, say).
+// the built programs (for a pipe through sh -c, say) and "{SOURCE}" for the
+// project's folder (the one holding tests/cases).
 //
 //   @@ file: NAME          a file written before the first run (subfolders made)
 //   @@ file-noeol: NAME    the same, without the newline after its last line

@@ -117,11 +117,14 @@ TEST_P(EndToEnd, Case) {
     std::vector<std::pair<std::string, std::string>> env;
     for (const auto& [k, v] : tc->env) env.emplace_back(k, replace_all(v, "{DIR}", d));
 
+    // The project's own folder: the cases live in its tests/cases.
+    auto source_root = [] { return fs::path(QUARN_CASES_DIR).parent_path().parent_path(); };
     for (const CaseRun& run : tc->runs) {
         SCOPED_TRACE(case_path.string() + ":" + std::to_string(run.line));
         std::vector<std::string> argv;
         for (const std::string& a : run.argv)
-            argv.push_back(replace_all(replace_all(a, "{DIR}", d), "{BUILD}", QUARN_BUILD_DIR));
+            argv.push_back(replace_all(replace_all(replace_all(a, "{DIR}", d), "{BUILD}", QUARN_BUILD_DIR),
+                                       "{SOURCE}", source_root().string()));
         fs::path program = fs::path(QUARN_BUILD_DIR) / argv[0];
         if (fs::exists(program)) argv[0] = program.string();
         fs::path cwd = run.cwd.empty() ? dir : dir / run.cwd;

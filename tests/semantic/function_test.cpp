@@ -146,7 +146,20 @@ TEST_F(Function, MismatchedDefinitions) {
     end(c);
     // Defined twice.
     EXPECT_EQ(define("c", function_type({}, INT_TYPE)), nullptr);
-    EXPECT_EQ(reported(), (std::vector<int>{1077, 1067, 1067, 1020}));
+    // A count that differs from the prototype's is a mismatch with it (1077)
+    // and then the count (1067).
+    EXPECT_EQ(reported(), (std::vector<int>{1077, 1077, 1067, 1077, 1067, 1020}));
+}
+
+TEST_F(Function, UnprototypedDeclarationMatchesAnyParameters) {
+    Type unprototyped = with(basic(INT_TYPE), list_of({function(false)}));
+    prototype("d", unprototyped);
+    capture();
+    Symbol* d = define("d", function_type({parameter("x", INT_TYPE, STATIC_CLASS)}, INT_TYPE));
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(name_of(lookup_symbol("x")->param_copy->name), "d_param0");
+    end(d);
+    EXPECT_EQ(reported(), std::vector<int>{});
 }
 
 TEST_F(Function, ParameterNameDeclaredTwice) {

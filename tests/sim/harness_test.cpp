@@ -112,9 +112,11 @@ TEST(SimHarness, PrintsDataSymbolsAndLogOutput) {
     o = run({"-p", "nothing", path});
     EXPECT_EQ(o.status, EXIT_USAGE);
     EXPECT_NE(o.err.find("qxrun: -p: no symbol 'nothing' in the program\n"), std::string::npos) << o.err;
-    o = run({"-p", "main", path});
-    EXPECT_EQ(o.status, EXIT_USAGE);
-    EXPECT_NE(o.err.find("qxrun: -p: 'main' is not in data memory\n"), std::string::npos) << o.err;
+    // Code is named in one line and the program still runs.
+    o = run({"-p", "main", "-p", "flag", path});
+    EXPECT_EQ(o.status, EXIT_STOPPED) << o.err;
+    EXPECT_EQ(o.err, "qxrun: -p: 'main' is code, not an object\n");
+    EXPECT_EQ(o.out, "ok\nflag: 07\n");
 }
 
 TEST(SimHarness, ArithmeticLibraryThroughTheProtocol) {
