@@ -449,7 +449,8 @@ uint32_t element(const std::map<std::string, std::vector<uint8_t>>& memory, cons
 std::string show(uint32_t bits, Type t) {
     if (bits == 0xffffffffu) return "(missing)";
     char buf[48];
-    std::snprintf(buf, sizeof buf, "%d (0x%0*x)", sval(Val{t, bits}), width(t) / 4, bits);
+    if (width(t) == 8) std::snprintf(buf, sizeof buf, "%d (0x%02x)", sval(Val{t, bits}), bits & 0xffu);
+    else std::snprintf(buf, sizeof buf, "%d (0x%04x)", sval(Val{t, bits}), bits & 0xffffu);
     return buf;
 }
 
