@@ -6,10 +6,14 @@
 // relabelling that may wrap it. The single-bit rules (744-764) set, toggle
 // or clear bit N of a static variable of 1, 2 or 4 bytes for an OR, XOR or
 // AND with a constant whose single set (or, for AND, single clear) bit is N:
-// the byte is the variable's offset plus N / 8, the bit N % 8.
+// the byte is the variable's offset plus N / 8, the bit N % 8. Fields reached
+// through a pointer are read and written through INDF0.
 #include "codegen/action_support.h"
 #include "codegen/codegen.h"
 #include "codegen/emit.h"
+#include "codegen/selector.h"
+#include "machine/mginst.h"
+#include "machine/reloc.h"
 #include "semantic/types.h"
 
 namespace {
@@ -40,6 +44,10 @@ void single_bit(const PcodeNode* node, int kind) {
     else emit_bit_setclear(x, a, bit % 8, kind == 1);
 }
 
+// Whether the assignment's value is used: a store at the root of its
+// statement leaves W free.
+bool value_used(const PcodeNode* node) { return !selector_value_discarded(node); }
+
 // A field of a signed type reads as a signed value.
 bool is_signed(const PcodeNode* field) { return field->basetype == CHAR_TYPE; }
 
@@ -60,7 +68,8 @@ bool actions_bitfields(int rule, PcodeNode* node, PcodeNode* kids[4]) {
         emit_bitfield_load(k0->value.symbol, k0->value.offset, node->bit_offset, node->bit_width, is_signed(node));
         return true;
     case 724:
-        emit_bitfield_store(k0->value.symbol, k0->value.offset, node->bit_offset, node->bit_width);
+        emit_bitfield_store(k0->value.symbol, k0->value.offset, node->bit_offset, node->bit_width, value_used(node),
+                            is_signed(node));
         return true;
     case 725:
         emit_bit_setclear(k0->value.symbol, k0->value.offset, node->bit_offset, (constant(k1) & 1) != 0);
@@ -87,8 +96,25 @@ bool actions_bitfields(int rule, PcodeNode* node, PcodeNode* kids[4]) {
         return true;
     case 741:
         near_pointer(loc(kids[0]));
-        emit_bitfield_store(sfr("INDF0"), 0, node->bit_offset, node->bit_width);
+        emit_bitfield_store(sfr("INDF0"), 0, node->bit_offset, node->bit_width, value_used(node), is_signed(node));
         return true;
+
+    // ---- Fields reached through a far pointer: FSR0 and BSR from the
+    // pointer; a value to store waits in PRODL while W computes the bank.
+    case 742: {
+        const Loc p = loc(kids[0]);
+        emit_far_pointer_loc(p.symbol, p.offset);
+        emit_bitfield_load(sfr("INDF0"), 0, node->bit_offset, node->bit_width, is_signed(node));
+        return true;
+    }
+    case 743: {
+        const Loc p = loc(kids[0]);
+        ins_f(OP_MOVWF, sfr("PRODL"), 0, -1, nullptr, RELOCT_LOW);
+        emit_far_pointer_loc(p.symbol, p.offset);
+        movfp(sfr("PRODL"), 0, sfr("WREG"));
+        emit_bitfield_store(sfr("INDF0"), 0, node->bit_offset, node->bit_width, value_used(node), is_signed(node));
+        return true;
+    }
 
     // ---- Single bits of static variables
     case 744: case 745: case 746: case 747: case 748: case 749: case 750: single_bit(node, 1); return true;

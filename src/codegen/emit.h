@@ -238,8 +238,9 @@ void inline_operand_home(Operand& operand);
 
 void emit_bit_setclear(Symbol* x, int32_t a, int n, bool set);
 void emit_bit_toggle(Symbol* x, int32_t a, int n);
-// The value in W into the field.
-void emit_bitfield_store(Symbol* x, int32_t a, int n, int w);
+// The value in W into the field; with keep_value W then holds the field's
+// new value (sign extended for a signed field).
+void emit_bitfield_store(Symbol* x, int32_t a, int n, int w, bool keep_value, bool is_signed);
 // The field's value into W, its sign extended for a signed field.
 void emit_bitfield_load(Symbol* x, int32_t a, int n, int w, bool is_signed);
 // Bit n of x+a = bit m of y+e, or its complement.

@@ -8,7 +8,8 @@
 // the others stay. One-bit fields use the bit instructions directly.
 //
 // A variable on the software stack is reached through FSR0/INDF0; the byte
-// being written stays in W across the address load through PRODL. Rotations
+// being written stays in W across the address load through PRODL. A store
+// whose value is used reads the field back into W. Rotations
 // by n use the nibble swap where it saves instructions: a rotation by 4 is
 // one swapf, by 3 or 5 a swapf and one single rotation, by 6 or 7 the
 // opposite rotation by 2 or 1.
@@ -67,43 +68,8 @@ Byte field_byte(Symbol* x, int32_t a, bool keep_w) {
 
 bool near_range(const Symbol* s) { return get_symbol_range(s) == NEAR_RANGE; }
 
-}  // namespace
-
-void emit_bit_setclear(Symbol* x, int32_t a, int n, bool set) {
-    Byte f = field_byte(x, a, false);
-    bank(f.symbol);
-    ins_bit(set ? OP_BSF : OP_BCF, f.symbol, f.offset, n);
-}
-
-void emit_bit_toggle(Symbol* x, int32_t a, int n) {
-    Byte f = field_byte(x, a, false);
-    bank(f.symbol);
-    ins_bit(OP_BTG, f.symbol, f.offset, n);
-}
-
-void emit_bitfield_store(Symbol* x, int32_t a, int n, int w) {
-    Byte f = field_byte(x, a, true);
-    if (n + w >= 9) report_message(999, "bitfields cannot cross byte boundaries.");
-    if (w == 1) {
-        // The field takes bit 0 of the value, as a conversion to a one-bit
-        // field does.
-        bank(f.symbol);
-        ins_bit(OP_BCF, f.symbol, f.offset, n);
-        ins_bit(OP_BTFSC, reg("WREG"), 0, 0, RELOCT_LOW);
-        ins_bit(OP_BSF, f.symbol, f.offset, n);
-        return;
-    }
-    const int32_t mask = ((1 << w) - 1) << n;
-    rotate_w_left(n);
-    bank(f.symbol);
-    ins_f(OP_XORWF, f.symbol, f.offset, W);
-    ins_lit(OP_ANDLW, mask);
-    ins_f(OP_XORWF, f.symbol, f.offset, F);
-}
-
-void emit_bitfield_load(Symbol* x, int32_t a, int n, int w, bool is_signed) {
-    Byte f = field_byte(x, a, false);
-    bank(f.symbol);
+// W = the field's value from its byte, whose bank is selected.
+void load_field(Byte f, int n, int w, bool is_signed) {
     if (w == 1) {
         ins_lit(OP_MOVLW, 0);
         ins_bit(OP_BTFSC, f.symbol, f.offset, n);
@@ -120,6 +86,49 @@ void emit_bitfield_load(Symbol* x, int32_t a, int n, int w, bool is_signed) {
         ins_lit(OP_XORLW, m);
         ins_lit(OP_ADDLW, -m);
     }
+}
+
+}  // namespace
+
+void emit_bit_setclear(Symbol* x, int32_t a, int n, bool set) {
+    Byte f = field_byte(x, a, false);
+    bank(f.symbol);
+    ins_bit(set ? OP_BSF : OP_BCF, f.symbol, f.offset, n);
+}
+
+void emit_bit_toggle(Symbol* x, int32_t a, int n) {
+    Byte f = field_byte(x, a, false);
+    bank(f.symbol);
+    ins_bit(OP_BTG, f.symbol, f.offset, n);
+}
+
+void emit_bitfield_store(Symbol* x, int32_t a, int n, int w, bool keep_value, bool is_signed) {
+    Byte f = field_byte(x, a, true);
+    if (n + w >= 9) report_message(999, "bitfields cannot cross byte boundaries.");
+    if (w == 1) {
+        // The field takes bit 0 of the value, as a conversion to a one-bit
+        // field does.
+        bank(f.symbol);
+        ins_bit(OP_BCF, f.symbol, f.offset, n);
+        ins_bit(OP_BTFSC, reg("WREG"), 0, 0, RELOCT_LOW);
+        ins_bit(OP_BSF, f.symbol, f.offset, n);
+    } else {
+        const int32_t mask = ((1 << w) - 1) << n;
+        rotate_w_left(n);
+        bank(f.symbol);
+        ins_f(OP_XORWF, f.symbol, f.offset, W);
+        ins_lit(OP_ANDLW, mask);
+        ins_f(OP_XORWF, f.symbol, f.offset, F);
+    }
+    // The value of the assignment is the field's new value: the stored
+    // bits read back, W having served the merge.
+    if (keep_value) load_field(f, n, w, is_signed);
+}
+
+void emit_bitfield_load(Symbol* x, int32_t a, int n, int w, bool is_signed) {
+    Byte f = field_byte(x, a, false);
+    bank(f.symbol);
+    load_field(f, n, w, is_signed);
 }
 
 void emit_bit_copy(Symbol* x, int32_t a, int n, Symbol* y, int32_t e, int m, bool negate) {
