@@ -582,7 +582,7 @@ void give_initial_value(Symbol* v, uint32_t index, const Placement& old, const L
     if (from.kind == ROMDATA_SECTION) {
         uint32_t padded = size + size % 2;
         if (from.ctr == old.address + padded / 2 && from.bytes.size() >= padded) {
-            from.bytes.resize(from.bytes.size() - padded);
+            from.bytes.erase(from.bytes.end() - static_cast<std::ptrdiff_t>(padded), from.bytes.end());
             from.ctr = old.address;
         }
     } else if (from.ctr == old.address + size) {
