@@ -4,9 +4,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 #include "object/coff_read.h"
 #include "sim/cpu.h"
+#include "sim/hex.h"
 #include "sim/link.h"
 
 namespace qxsim {
@@ -150,12 +153,40 @@ int run_image(const LinkedImage& image, const Options& options) {
     return status;
 }
 
+// True when the file reads as HEX text (its first byte is a colon).
+bool is_hex_file(const std::string& path, std::string& text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in || in.peek() != ':') return false;
+    std::ostringstream contents;
+    contents << in.rdbuf();
+    text = contents.str();
+    return true;
+}
+
+// Runs a HEX file written by qxlink: program memory exactly as flashed.
+int run_hex(const std::string& path, const std::string& text, const Options& options) {
+    if (options.objects.size() != 1) return usage("a HEX file runs alone, without other files");
+    if (!options.prints.empty()) return usage("-p needs the objects: a HEX file has no symbols");
+    std::vector<uint16_t> program;
+    std::string error;
+    LinkedImage image;
+    if (!read_hex(text, program, error) || !image_from_program(program, image, error)) {
+        std::fprintf(stderr, "qxrun: %s: %s\n", path.c_str(), error.c_str());
+        return EXIT_LINK_ERROR;
+    }
+    return run_image(image, options);
+}
+
 }  // namespace
 
 int qxrun_main(const std::vector<std::string>& args) {
     Options options;
     int status = parse_options(args, options);
     if (status >= 0) return status;
+    for (const std::string& path : options.objects) {
+        std::string text;
+        if (is_hex_file(path, text)) return run_hex(path, text, options);
+    }
 
     std::vector<Coff> objects(options.objects.size());
     for (size_t i = 0; i < options.objects.size(); ++i) {

@@ -11,6 +11,12 @@
 // end of any run; `-t` traces every executed instruction on the standard
 // error, keeping the program's own output apart. Messages go to the
 // standard error, and the exit status says how the run ended.
+//
+// A HEX file written by qxlink (a file whose first byte is ':') runs alone
+// instead of objects: its program memory is loaded as a part is flashed,
+// the image description in it gives the arithmetic library's place, and the
+// start-up's own copy sets the initial data. It has no symbols, so -p is
+// refused.
 #pragma once
 
 #include <string>

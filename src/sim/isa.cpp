@@ -52,6 +52,18 @@ uint16_t encode_word(uint8_t opcode, int32_t operand) {
     return mgEncodeOperand1(encode_word(opcode), operand & 0xFFFF, QX_CORE_KIND);
 }
 
+uint16_t encode_instruction(uint8_t opcode, std::initializer_list<int32_t> operands) {
+    uint16_t word = encode_word(opcode);
+    int slot = 0;
+    for (int32_t value : operands) {
+        if (slot == 0) word = mgEncodeOperand1(word, value & 0xFFFF, QX_CORE_KIND);
+        else if (slot == 1) word = mgEncodeOperand2(word, value & 0xFFFF, QX_CORE_KIND);
+        else word = mgEncodeOperand3(word, value & 0xFFFF, QX_CORE_KIND);
+        ++slot;
+    }
+    return word;
+}
+
 std::string disassemble(uint16_t word) {
     std::string text = mgDisassemble(word);
     for (char& c : text)

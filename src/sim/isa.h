@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "machine/mginst.h"
@@ -31,6 +32,9 @@ uint8_t decode(uint16_t word);
 // operand, through the encoder.
 uint16_t encode_word(uint8_t opcode);
 uint16_t encode_word(uint8_t opcode, int32_t operand);
+// The word of an instruction with its operands in assembly order
+// ("tablrd 0, 1, WREG" is {0, 1, REG_WREG}).
+uint16_t encode_instruction(uint8_t opcode, std::initializer_list<int32_t> operands);
 
 // The instruction in assembly form, blanks instead of tabs ("movlw 0x5",
 // "addwf 0x20, 0x1"); "dw 0xNNNN" for a word that decodes to nothing.

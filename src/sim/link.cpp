@@ -56,8 +56,9 @@ std::string hex(uint32_t value, int digits) {
 
 class Linker {
 public:
-    Linker(const std::vector<Coff>& objects, const std::vector<std::string>& names, LinkedImage& image)
-        : objects_(objects), names_(names), image_(image) {}
+    Linker(const std::vector<Coff>& objects, const std::vector<std::string>& names, LinkedImage& image,
+           const LinkOptions& options)
+        : objects_(objects), names_(names), image_(image), options_(options) {}
 
     bool link(std::string& errors);
 
@@ -77,6 +78,7 @@ private:
     void place_absolute(bool program);
     void place_program();
     void place_data();
+    void find_near_sections();
     bool find_program_room(uint32_t& cursor, uint32_t words, const std::string& what, uint32_t& at);
     bool find_data_room(uint32_t& cursor, uint32_t bytes, const std::string& what, uint32_t& at);
     void define_harness_symbols();
@@ -88,11 +90,21 @@ private:
     void load_contents();
     void relocate(size_t o, size_t s, const CoffReloc& r);
     void find_main();
+    void record_sections();
+    void add_copy_table();
 
     const std::vector<Coff>& objects_;
     const std::vector<std::string>& names_;
     LinkedImage& image_;
+    const LinkOptions& options_;
+    uint32_t program_cursor_ = CODE_START;
+    std::vector<std::vector<int>> section_index_;  // LinkedImage::sections index of each object's section
     std::vector<std::vector<Placement>> placements_;
+    // Data sections whose code reaches them with no bank selection (see
+    // find_near_sections), by object and section.
+    std::vector<std::vector<bool>> near_;
+    bool any_near_ = false;
+    bool stack_used_ = false;
     std::vector<Interval> program_used_;
     std::vector<Interval> data_used_;
     std::map<std::string, Global> globals_;
@@ -177,6 +189,7 @@ void Linker::place_program() {
     if (find_program_room(cursor, ARITH_ROUTINE_COUNT * ARITH_ROUTINE_WORDS, "the arithmetic library", routines))
         image_.arithmetic.routines = static_cast<uint16_t>(routines);
     place_kind(STYP_DATA_ROM);
+    program_cursor_ = cursor;
 }
 
 // Data sections go to GPR bank space (0x20..0xFF of a bank) and never
@@ -209,12 +222,76 @@ bool Linker::find_data_room(uint32_t& cursor, uint32_t bytes, const std::string&
     return false;
 }
 
+// A data section is near when the code reaches one of its symbols as a
+// file register or takes its low address byte as an 8-bit pointer, and no
+// object ever selects that symbol's bank or takes its bank byte: such code
+// works only while the bank register holds bank 0, so the section must lie
+// in bank 0. Symbols are matched by name across objects (statics within
+// their object).
+void Linker::find_near_sections() {
+    enum : uint8_t { DIRECT = 1, BANKED = 2 };
+    std::map<std::string, uint8_t> by_name;
+    std::map<std::pair<size_t, uint32_t>, uint8_t> by_static;
+    auto flags_of = [&](size_t o, uint32_t index) -> uint8_t* {
+        const Coff& coff = objects_[o];
+        if (index >= coff.symbols.size() || coff.symbols[index].is_aux) return nullptr;
+        const CoffSymbol& sym = coff.symbols[index].sym;
+        if (sym.n_sclass == C_STAT) return &by_static[{o, index}];
+        return &by_name[coffSymbolName(coff, sym)];
+    };
+    for (size_t o = 0; o < objects_.size(); ++o)
+        for (const CoffSection& section : objects_[o].sections) {
+            if ((section.header.s_flags & STYP_TEXT) == 0) continue;
+            for (const CoffReloc& r : section.relocs) {
+                uint8_t flag = 0;
+                if (r.r_type == RELOCT_FILEREG || r.r_type == RELOCT_LOW) flag = DIRECT;
+                else if (r.r_type == RELOCT_BANKSEL || r.r_type == RELOCT_HIGH || r.r_type == RELOCT_MOVLR ||
+                         r.r_type == RELOCT_MOVLB)
+                    flag = BANKED;
+                if (flag == 0) continue;
+                if (uint8_t* f = flags_of(o, r.r_symndx)) *f |= flag;
+            }
+        }
+    // The software stack is reached through near addresses too, with the
+    // bank of `_stack` selected: with near data it must share bank 0, when
+    // the code uses it at all.
+    auto stack = by_name.find("_stack");
+    stack_used_ = stack != by_name.end() && stack->second != 0;
+    near_.assign(objects_.size(), {});
+    for (size_t o = 0; o < objects_.size(); ++o) {
+        const Coff& coff = objects_[o];
+        near_[o].assign(coff.sections.size(), false);
+        for (size_t i = 0; i < coff.symbols.size(); ++i) {
+            if (coff.symbols[i].is_aux) continue;
+            const CoffSymbol& sym = coff.symbols[i].sym;
+            if (sym.n_scnum <= 0 || static_cast<size_t>(sym.n_scnum) > coff.sections.size()) continue;
+            const size_t s = static_cast<size_t>(sym.n_scnum - 1);
+            const Placement& p = placements_[o][s];
+            if ((p.kind != STYP_DATA && p.kind != STYP_BSS) || (coff.sections[s].header.s_flags & STYP_ABS)) continue;
+            if (sym.n_sclass != C_EXT && sym.n_sclass != C_STAT) continue;
+            const uint8_t* f = flags_of(o, static_cast<uint32_t>(i));
+            if (f && *f == DIRECT) {
+                near_[o][s] = true;
+                any_near_ = true;
+            }
+        }
+    }
+}
+
+// The operand bytes, the sections in order, `_stack`. Code that reaches
+// near data never selects bank 0 again after selecting the bank of an
+// operand byte or of `_stack`, so with near data all of these must lie in
+// bank 0: otherwise the link fails instead of running code that reads and
+// writes other bytes.
 void Linker::place_data() {
     place_absolute(false);
+    find_near_sections();
     uint32_t cursor = GPR_START;
     uint32_t operands = 0;
     if (find_data_room(cursor, ARITH_OPERAND_COUNT, "the arithmetic library's operand bytes", operands))
         image_.arithmetic.operands = static_cast<uint16_t>(operands);
+    std::string outside;  // the first near thing placed outside bank 0
+    if (operands + ARITH_OPERAND_COUNT > BANK_SIZE) outside = "the arithmetic library's operand bytes";
     // Overlay sections of one name share the place of the first one, sized
     // for the largest.
     std::map<std::string, uint32_t> overlay_size;
@@ -229,24 +306,31 @@ void Linker::place_data() {
         if ((p.kind != STYP_DATA && p.kind != STYP_BSS) || p.placed) return;
         if (!(h.s_flags & STYP_OVERLAY)) {
             p.placed = find_data_room(cursor, p.units, section_label(o, s), p.base);
-            return;
+        } else {
+            std::string name = coffSectionName(objects_[o], h);
+            auto known = overlay_base.find(name);
+            if (known != overlay_base.end()) {
+                p.base = known->second;
+                p.placed = true;
+            } else {
+                p.placed = find_data_room(cursor, overlay_size[name], section_label(o, s), p.base);
+                if (p.placed) overlay_base[name] = p.base;
+            }
         }
-        std::string name = coffSectionName(objects_[o], h);
-        auto known = overlay_base.find(name);
-        if (known != overlay_base.end()) {
-            p.base = known->second;
-            p.placed = true;
-            return;
-        }
-        p.placed = find_data_room(cursor, overlay_size[name], section_label(o, s), p.base);
-        if (p.placed) overlay_base[name] = p.base;
+        if (p.placed && near_[o][s] && p.base + p.units > BANK_SIZE && outside.empty())
+            outside = section_label(o, s) + " (near data)";
     });
     // `_stack` and at least MIN_STACK_BYTES of stack after it in one bank.
     uint32_t stack = 0;
     if (find_data_room(cursor, 1 + MIN_STACK_BYTES, "_stack and the software stack", stack)) {
         image_.stack_address = static_cast<uint16_t>(stack);
         image_.data[stack] = static_cast<uint8_t>(stack + 1);
+        if (stack_used_ && stack >= BANK_SIZE && outside.empty()) outside = "_stack and the software stack";
     }
+    if (any_near_ && !outside.empty())
+        error("near data does not fit bank 0: " + outside +
+              " would lie outside it, while code reaches data without selecting bank 0 (give data a bank "
+              "with far data, /Mc or /Ml, or make it smaller)");
 }
 
 void Linker::define_global(const std::string& name, const Global& global) {
@@ -306,6 +390,7 @@ void Linker::define_object_symbols() {
             g.symbol.in_program = sym.n_scnum > 0 && (placements_[o][sym.n_scnum - 1].kind == STYP_TEXT ||
                                                       placements_[o][sym.n_scnum - 1].kind == STYP_DATA_ROM);
             g.symbol.is_code = sym.n_scnum > 0 && placements_[o][sym.n_scnum - 1].kind == STYP_TEXT;
+            if (sym.n_scnum > 0) g.symbol.section = section_index_[o][sym.n_scnum - 1];
             if (sym.n_sclass == C_EXT) define_global(name, g);
             else statics.emplace_back(name, g.symbol);
         }
@@ -473,6 +558,139 @@ void Linker::find_main() {
     std::copy(startup.begin(), startup.end(), image_.program.begin());
 }
 
+// The pieces in placement order, program memory first; each object section
+// gets its index for its symbols.
+void Linker::record_sections() {
+    struct Piece {
+        LinkedSection section;
+        size_t object = 0, index = 0;
+        bool from_object = false;
+    };
+    std::vector<Piece> pieces;
+    auto own = [&](const std::string& name, bool program, uint32_t base, uint32_t units, bool contents) {
+        Piece piece;
+        piece.section = {name, "", program, contents, base, units};
+        pieces.push_back(piece);
+    };
+    own("start-up", true, 0, CODE_START, true);
+    own("arithmetic library", true, image_.arithmetic.routines, ARITH_ROUTINE_COUNT * ARITH_ROUTINE_WORDS, true);
+    own("arithmetic operands", false, image_.arithmetic.operands, ARITH_OPERAND_COUNT, false);
+    own("_stack", false, image_.stack_address, BANK_SIZE - (image_.stack_address & 0xFFu), true);
+    section_index_.assign(objects_.size(), {});
+    std::set<std::pair<std::string, uint32_t>> overlays;
+    for (size_t o = 0; o < objects_.size(); ++o) {
+        section_index_[o].assign(objects_[o].sections.size(), -1);
+        for (size_t s = 0; s < objects_[o].sections.size(); ++s) {
+            const Placement& p = placements_[o][s];
+            const CoffSectionHeader& h = objects_[o].sections[s].header;
+            if (!p.placed) continue;
+            Piece piece;
+            piece.section = {coffSectionName(objects_[o], h), names_[o], in_program_memory(p.kind),
+                             p.kind != STYP_BSS, p.base, p.units};
+            piece.object = o;
+            piece.index = s;
+            piece.from_object = true;
+            // An overlay's bytes are listed once, sized for the largest.
+            if ((h.s_flags & STYP_OVERLAY) && !overlays.insert({piece.section.name, p.base}).second) continue;
+            pieces.push_back(piece);
+        }
+    }
+    std::stable_sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) {
+        if (a.section.in_program != b.section.in_program) return a.section.in_program;
+        return a.section.base < b.section.base;
+    });
+    for (const Piece& piece : pieces) {
+        if (piece.from_object) section_index_[piece.object][piece.index] = static_cast<int>(image_.sections.size());
+        image_.sections.push_back(piece.section);
+    }
+    // Overlay sections after the first share its entry.
+    for (size_t o = 0; o < objects_.size(); ++o)
+        for (size_t s = 0; s < objects_[o].sections.size(); ++s) {
+            if (section_index_[o][s] >= 0 || !placements_[o][s].placed) continue;
+            for (size_t i = 0; i < image_.sections.size(); ++i)
+                if (!image_.sections[i].in_program && image_.sections[i].base == placements_[o][s].base &&
+                    image_.sections[i].name == coffSectionName(objects_[o], objects_[o].sections[s].header))
+                    section_index_[o][s] = static_cast<int>(i);
+        }
+}
+
+// The copy routine and its table (see link.h), placed after everything
+// else; the start-up then calls the routine.
+void Linker::add_copy_table() {
+    struct Run {
+        uint32_t address, count;
+    };
+    std::vector<Run> runs;
+    for (uint32_t address = 0; address < DATA_BYTES; ++address) {
+        if (image_.data[address] == 0 || (address & 0xFF) < 0x1A) continue;
+        bool extend = !runs.empty() && runs.back().address + runs.back().count == address &&
+                      runs.back().count < 255 && (address & 0xFF) != 0;
+        if (extend) ++runs.back().count;
+        else runs.push_back({address, 1});
+    }
+    constexpr uint32_t ROUTINE_WORDS = 28;
+    uint32_t table_words = 1;
+    for (const Run& run : runs) table_words += 2 + run.count;
+    uint32_t routine = 0;
+    if (!find_program_room(program_cursor_, ROUTINE_WORDS, "the start-up's data copy", routine)) return;
+    uint32_t table = 0;
+    if (!find_program_room(program_cursor_, table_words, "the initial-data table", table)) return;
+    if ((routine >> 13) != ((routine + ROUTINE_WORDS - 1) >> 13)) {
+        error("the start-up's data copy at " + hex(routine, 4) + " would straddle an 8K-word page");
+        return;
+    }
+    auto at = [&](uint32_t offset) { return static_cast<int32_t>((routine + offset) & 0x1FFF); };
+    uint16_t main = image_.main_address;
+    const uint16_t words[ROUTINE_WORDS] = {
+        encode_word(OP_MOVLW, static_cast<int32_t>(table >> 8)),
+        encode_word(OP_MOVWF, REG_TBLPTRH),
+        encode_word(OP_MOVLW, static_cast<int32_t>(table & 0xFF)),
+        encode_word(OP_MOVWF, REG_TBLPTRL),
+        encode_word(OP_MOVLW, 0xD0),  // FSR0 steps up after each access
+        encode_word(OP_MOVWF, REG_ALUSTA),
+        encode_instruction(OP_TABLRD, {0, 1, REG_WREG}),  // latch: the first count
+        encode_instruction(OP_TLRD, {0, REG_FSR1}),       // 7: a record
+        encode_word(OP_TSTFSZ, REG_FSR1),
+        encode_word(OP_GOTO, at(11)),
+        encode_word(OP_GOTO, at(20)),
+        encode_instruction(OP_TABLRD, {0, 1, REG_WREG}),  // 11: the address word
+        encode_instruction(OP_TLRD, {0, REG_FSR0}),
+        encode_instruction(OP_TLRD, {1, REG_BSR}),
+        encode_instruction(OP_TABLRD, {0, 1, REG_WREG}),  // 14: a byte
+        encode_instruction(OP_TLRD, {0, REG_INDF0}),
+        encode_instruction(OP_DECFSZ, {REG_FSR1, 1}),
+        encode_word(OP_GOTO, at(14)),
+        encode_instruction(OP_TABLRD, {0, 1, REG_WREG}),  // the next count
+        encode_word(OP_GOTO, at(7)),
+        encode_word(OP_MOVLW, ALUSTA_RESET),  // 20: done
+        encode_word(OP_MOVWF, REG_ALUSTA),
+        encode_word(OP_MOVLB, 0),
+        encode_word(OP_MOVLR, 0),
+        encode_word(OP_MOVLW, main >> 8),
+        encode_word(OP_MOVWF, REG_PCLATH),
+        encode_word(OP_MOVLW, main & 0xFF),
+        encode_word(OP_MOVWF, REG_PCL),  // jumps to PCLATH:W
+    };
+    std::copy(std::begin(words), std::end(words), image_.program.begin() + routine);
+    uint32_t w = table;
+    for (const Run& run : runs) {
+        image_.program[w++] = static_cast<uint16_t>(run.count);
+        image_.program[w++] = static_cast<uint16_t>(((run.address >> 8) << 12) | (run.address & 0xFF));
+        for (uint32_t i = 0; i < run.count; ++i) image_.program[w++] = image_.data[run.address + i];
+    }
+    image_.program[w] = 0;
+    std::array<uint16_t, STARTUP_WORDS> startup = startup_words(static_cast<uint16_t>(routine));
+    std::copy(startup.begin(), startup.end(), image_.program.begin());
+    uint16_t* d = image_.program.data() + FIRMWARE_DESCRIPTOR_AT;
+    d[0] = FIRMWARE_MARK;
+    d[1] = image_.arithmetic.routines;
+    d[2] = image_.arithmetic.operands;
+    d[3] = static_cast<uint16_t>((image_.result_bits == 16 ? FIRMWARE_WIDE_RESULT : 0) |
+                                 (image_.has_multiplier ? FIRMWARE_MULTIPLIER : 0));
+    image_.sections.push_back({"data copy", "", true, true, routine, ROUTINE_WORDS});
+    image_.sections.push_back({"initial-data table", "", true, true, table, table_words});
+}
+
 bool Linker::link(std::string& errors) {
     image_.program.assign(PROGRAM_WORDS, 0);
     image_.data.assign(DATA_BYTES, 0);
@@ -496,9 +714,11 @@ bool Linker::link(std::string& errors) {
     place_program();
     place_data();
     define_harness_symbols();
+    record_sections();
     define_object_symbols();
     load_contents();
     find_main();
+    if (options_.copy_table && errors_.empty()) add_copy_table();
     errors.clear();
     for (const std::string& line : errors_) errors += line + "\n";
     return errors_.empty();
@@ -507,10 +727,31 @@ bool Linker::link(std::string& errors) {
 }  // namespace
 
 bool link_objects(const std::vector<Coff>& objects, const std::vector<std::string>& names, LinkedImage& image,
-                  std::string& errors) {
+                  std::string& errors, const LinkOptions& options) {
     image = LinkedImage{};
-    Linker linker(objects, names, image);
+    Linker linker(objects, names, image, options);
     return linker.link(errors);
+}
+
+bool image_from_program(const std::vector<uint16_t>& program, LinkedImage& image, std::string& error) {
+    image = LinkedImage{};
+    const uint16_t* d = program.data() + FIRMWARE_DESCRIPTOR_AT;
+    if (program.size() != PROGRAM_WORDS || d[0] != FIRMWARE_MARK ||
+        d[1] > PROGRAM_WORDS - ARITH_ROUTINE_COUNT * ARITH_ROUTINE_WORDS ||
+        d[2] > DATA_BYTES - ARITH_OPERAND_COUNT) {
+        error = "not a program linked by qxlink (no image description at word " +
+                std::to_string(FIRMWARE_DESCRIPTOR_AT) + ")";
+        return false;
+    }
+    image.program = program;
+    image.data.assign(DATA_BYTES, 0);
+    image.arithmetic.routines = d[1];
+    image.arithmetic.operands = d[2];
+    image.result_bits = (d[3] & FIRMWARE_WIDE_RESULT) != 0 ? 16 : 8;
+    image.has_multiplier = (d[3] & FIRMWARE_MULTIPLIER) != 0;
+    for (int i = 0; i < ARITH_ROUTINE_COUNT; ++i)
+        image.trap_addresses.push_back(static_cast<uint16_t>(d[1] + i * ARITH_ROUTINE_WORDS));
+    return true;
 }
 
 uint16_t coff_object_size(uint16_t type, const CoffAux* aux) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "object/object_builder.h"
+#include "sim/hex.h"
 #include "sim/link.h"
 #include "sim_program.h"
 
@@ -425,6 +426,114 @@ TEST(SimLink, ObjectSizesFromTheirTypes) {
     EXPECT_EQ(coff_object_size(T_UCHAR, nullptr), 1);
     EXPECT_EQ(coff_object_size(T_LONG, nullptr), 4);
     EXPECT_EQ(coff_object_size(T_NULL, nullptr), 1);
+}
+
+// Reads HEX text as a flash programmer would, checking every record's
+// checksum; words are two bytes, the low one first.
+std::vector<uint16_t> flash_from_hex(const std::string& text) {
+    std::vector<uint16_t> flash(PROGRAM_WORDS, 0);
+    uint32_t upper = 0;
+    size_t at = 0;
+    bool ended = false;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        std::string line = text.substr(at, end - at);
+        at = end + 1;
+        EXPECT_EQ(line[0], ':');
+        std::vector<unsigned> bytes;
+        for (size_t i = 1; i + 1 < line.size(); i += 2) bytes.push_back(std::stoul(line.substr(i, 2), nullptr, 16));
+        unsigned sum = 0;
+        for (unsigned b : bytes) sum += b;
+        EXPECT_EQ(sum & 0xFF, 0u) << line;
+        EXPECT_EQ(bytes.size(), bytes[0] + 5u) << line;
+        unsigned address = bytes[1] << 8 | bytes[2];
+        if (bytes[3] == 4) upper = (bytes[4] << 8 | bytes[5]) << 16;
+        if (bytes[3] == 1) ended = true;
+        if (bytes[3] != 0) continue;
+        for (unsigned i = 0; i < bytes[0]; ++i) {
+            uint32_t byte = upper + address + i;
+            uint16_t& word = flash.at(byte / 2);
+            word = byte % 2 == 0 ? static_cast<uint16_t>((word & 0xFF00) | bytes[4 + i])
+                                 : static_cast<uint16_t>((word & 0x00FF) | bytes[4 + i] << 8);
+        }
+    }
+    EXPECT_TRUE(ended);
+    return flash;
+}
+
+// A firmware image: initialized data in bank 0 (a pointer relocated to a
+// function), in bank 2 and in the unbanked registers, program-memory data,
+// uninitialized data, and code past word 0x8000 (so the HEX needs an
+// extended address). Flashed from its HEX file, the start-up's copy leaves
+// data memory exactly as qxrun loads it from the objects, then main runs.
+TEST(SimLink, FirmwareImageCarriesInitialDataThroughItsHexFile) {
+    MainObject a({enc(OP_MOVLW, {0x2A}), enc(OP_LOG), enc(OP_RETURN)});
+    int helper_code = a.b.addAbsoluteSection("high_code", STYP_TEXT, 0x8100);
+    int helper = a.b.addSymbol("helper", 0x8100, static_cast<int16_t>(helper_code), VOID_FUNCTION, C_EXT);
+    a.b.word(helper_code, enc(OP_RETURN));
+    int idata = a.b.addSection(".idata_a.o", STYP_DATA);
+    a.b.addSymbol("values", 0, static_cast<int16_t>(idata), T_UCHAR | DT_ARY << 4, C_EXT);
+    for (uint8_t byte : {0x11, 0x00, 0x33, 0xFF}) a.b.byte(idata, byte);
+    a.b.byte(idata, 0);
+    a.b.byte(idata, 0);
+    a.b.addRelocation(idata, 4, static_cast<uint32_t>(helper), 0, RELOCT_LOW);
+    a.b.addRelocation(idata, 5, static_cast<uint32_t>(helper), 0, RELOCT_HIGH);
+    int bank2 = a.b.addAbsoluteSection("in_bank2", STYP_DATA, 0x2F0);
+    for (int i = 0; i < 16; ++i) a.b.byte(bank2, static_cast<uint8_t>(0xA0 + i));
+    int unbanked = a.b.addAbsoluteSection("unbanked", STYP_DATA, 0x1A);
+    a.b.byte(unbanked, 0x5A);
+    int udata = a.b.addSection(".udata_a.o", STYP_BSS);
+    a.b.reserve(udata, 3);
+    int rom = a.b.addSection(".romdata_a.o", STYP_DATA_ROM);
+    for (uint8_t byte : {1, 2, 3}) a.b.byte(rom, byte);
+
+    LinkedImage plain, firmware;
+    std::string errors;
+    ASSERT_TRUE(link({&a.b}, plain, errors)) << errors;
+    LinkOptions options;
+    options.copy_table = true;
+    std::vector<Coff> objects = {a.b.coff()};
+    ASSERT_TRUE(link_objects(objects, {"a.o"}, firmware, errors, options)) << errors;
+    // the same placement and data; only the start-up's target differs
+    EXPECT_EQ(firmware.data, plain.data);
+    EXPECT_EQ(firmware.data[0x2F5], 0xA5);
+    EXPECT_EQ(firmware.data[0x1A], 0x5A);
+    EXPECT_EQ(firmware.symbols.at("values").address, plain.symbols.at("values").address);
+    uint32_t values = firmware.symbols.at("values").address;
+    EXPECT_EQ(firmware.data[values + 4], 0x00);
+    EXPECT_EQ(firmware.data[values + 5], 0x81);
+
+    std::vector<std::pair<uint32_t, uint32_t>> ranges;
+    for (const LinkedSection& s : firmware.sections)
+        if (s.in_program) ranges.emplace_back(s.base, s.base + s.units);
+    std::string hex = write_hex(firmware.program, ranges);
+    EXPECT_NE(hex.find(":020000040001F9\n"), std::string::npos);  // words 0x8000.. are bytes 0x10000..
+    std::vector<uint16_t> flash = flash_from_hex(hex);
+    EXPECT_EQ(flash, firmware.program);
+
+    LinkedImage loaded;
+    ASSERT_TRUE(image_from_program(flash, loaded, errors)) << errors;
+    EXPECT_EQ(loaded.arithmetic.routines, firmware.arithmetic.routines);
+    EXPECT_EQ(loaded.arithmetic.operands, firmware.arithmetic.operands);
+    EXPECT_EQ(loaded.trap_addresses, firmware.trap_addresses);
+    Cpu cpu;
+    for (uint32_t w = 0; w < PROGRAM_WORDS; ++w) cpu.set_word(static_cast<uint16_t>(w), flash[w]);
+    for (uint16_t t : loaded.trap_addresses) cpu.mark_trap(t);
+    cpu.reset();
+    std::FILE* out = std::tmpfile();
+    cpu.set_log_stream(out);
+    ASSERT_EQ(cpu.run(100000), StopKind::Stop) << cpu.message();
+    EXPECT_EQ(cpu.w(), 0x2A);  // main ran after the copy
+    EXPECT_EQ(std::ftell(out), 1);
+    std::fclose(out);
+    for (uint32_t address = 0; address < DATA_BYTES; ++address) {
+        if ((address & 0xFF) < 0x1A) continue;
+        EXPECT_EQ(cpu.data(static_cast<uint16_t>(address)), plain.data[address]) << address;
+    }
+    EXPECT_EQ(cpu.data(REG_BSR), 0);
+    EXPECT_EQ(cpu.data(REG_ALUSTA) & 0xF0, ALUSTA_RESET);
+    // an image linked without the copy is not a firmware image
+    EXPECT_FALSE(image_from_program(plain.program, loaded, errors));
 }
 
 }  // namespace
