@@ -7,7 +7,8 @@ TESTS ?= OFF
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS = -DQUARN_SANITIZE=$(SANITIZE) -DQUARN_TESTS=$(TESTS)
 
-.PHONY: all build deps configure test demo bench arith-diff corpus fuzz fuzz-merge clean
+.PHONY: all build deps configure test demo bench arith-diff corpus fuzz fuzz-merge clean \
+        install install-files uninstall
 
 all: build
 
@@ -60,6 +61,19 @@ fuzz:
 
 fuzz-merge:
 	@sh tools/fuzz $(FUZZ_BUILD) merge
+
+# Installation of quarnc, qxlink, qxrun, qxobjdump and their manual pages
+# under PREFIX; install-files installs an existing build without building.
+PREFIX ?= /usr/local
+INSTALLED = bin/quarnc bin/qxlink bin/qxrun bin/qxobjdump \
+            share/man/man1/quarnc.1 share/man/man1/qxlink.1 share/man/man1/qxrun.1 share/man/man1/qxobjdump.1
+install: build install-files
+
+install-files:
+	@cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+uninstall:
+	@for f in $(INSTALLED); do rm -f "$(PREFIX)/$$f" && echo "-- Removed: $(PREFIX)/$$f"; done
 
 clean:
 	rm -rf $(BUILD)
