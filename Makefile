@@ -67,7 +67,8 @@ fuzz-merge:
 PREFIX ?= /usr/local
 INSTALLED = bin/quarnc bin/qxlink bin/qxrun bin/qxobjdump \
             share/man/man1/quarnc.1 share/man/man1/qxlink.1 share/man/man1/qxrun.1 share/man/man1/qxobjdump.1
-install: build install-files
+install: build
+	@$(MAKE) --no-print-directory install-files
 
 install-files:
 	@cmake --install $(BUILD) --prefix "$(PREFIX)"
