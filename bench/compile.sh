@@ -1,10 +1,24 @@
 #!/bin/sh
-# Whole-compiler throughput: source lines compiled per second, on two
-# generated files of 100,000 lines each (declarations only, since every
-# line of them is compiled to object data):
-#   plain   one uninitialised global a line
-#   mixed   macros, typedef'd structures with initialisers, arrays,
-#           prototypes and structure declarations
+# Whole-compiler throughput and memory: generated C compiled to an object the
+# way a user compiles (in the source's directory, `quarnc -q file.c`).
+#   dense-1k .. dense-1M  functions with loops, switches, structures,
+#                         pointers, rom tables and 8/16-bit arithmetic, at
+#                         1,000 to 1,000,000 lines (a unit of two functions
+#                         is 52 lines; a code section every 64 units, since
+#                         one section of an object holds at most 65535
+#                         relocations)
+#   decls-100k            declarations only: macros, typedef'd structures
+#                         with initialisers, arrays, prototypes, structures
+#   plain-100k            one uninitialised global a line
+# For each: CPU time (user + system) and lines per second, peak memory
+# (maximum resident set), and for 1k lines the wall time of the whole
+# process (the best of 5 runs); then the growth of time and memory from 10k
+# to 100k to 1M lines. The same dense files are given to other compilers
+# where they are installed (tcc -c, gcc -fsyntax-only, gcc -O0 -c; `rom` and
+# `#pragma code` mean nothing to them, so rom is defined away), with the
+# ratio of quarnc's time to theirs. When tcc is missing and the bench runs
+# as root with apt-get, it is installed first (set BENCH_NO_INSTALL=1 to
+# skip that); BENCH_NO_1M=1 leaves out the 1M-line file.
 # Usage: bench/compile.sh [BUILD_DIR]   (default: build)
 set -e
 here=$(cd "$(dirname "$0")" && pwd)
@@ -14,20 +28,177 @@ case "$build" in /*) ;; *) build="$root/$build" ;; esac
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-"$build/srcgen" "$work/plain.c" 'char v%d;\n' x100000
-"$build/srcgen" "$work/mixed.c" \
+if [ ! -x /usr/bin/time ]; then
+    echo "bench/compile.sh: needs /usr/bin/time (Debian package time)" >&2
+    exit 1
+fi
+
+# One unit of the dense file; @ stands for the unit's number.
+cat > "$work/unit.txt" <<'EOF'
+/* unit @ */
+unsigned char step@(unsigned char v);
+unsigned int mix@(struct rec *p, unsigned int w);
+rom unsigned char tab@[8] = { 1, 2, 4, 8, 16, 32, 64, @ & 127 };
+unsigned char buf@[6];
+
+unsigned char step@(unsigned char v)
+{
+    unsigned char i;
+    unsigned char acc;
+    acc = 0;
+    for (i = 0; i < 8; i++) {
+        if (v & tab@[i])
+            acc = acc + i;
+        else
+            acc = acc ^ (v >> 1);
+    }
+    switch (acc & 7) {
+    case 0: acc = acc + 3; break;
+    case 1: acc = acc - 1; break;
+    case 2: acc = acc << 1; break;
+    case 5: acc = acc | 0x80; break;
+    default: acc = acc & 0x7f; break;
+    }
+    return acc;
+}
+
+unsigned int mix@(struct rec *p, unsigned int w)
+{
+    unsigned char n;
+    unsigned int sum;
+    sum = w;
+    n = 0;
+    while (n < p->len) {
+        sum = sum + p->data[n & 3];
+        if (sum > 1000)
+            sum = sum - 977;
+        n++;
+    }
+    p->total = sum;
+    buf@[0] = step@(p->len);
+    buf@[1] = (unsigned char)(sum >> 8);
+    buf@[2] = buf@[0] + buf@[1];
+    do {
+        sum = sum >> 1;
+        buf@[3]++;
+    } while (sum > 40);
+    if (buf@[3] > 5 && p->len != 0)
+        return sum + w;
+    return sum - 1;
+}
+
+EOF
+
+# dense FILE LINES: units enough for about LINES lines.
+dense() {
+    awk -v lines="$2" -v template="$work/unit.txt" 'BEGIN {
+        while ((getline line < template) > 0) unit = unit line "\n"
+        units = int(lines / 52); if (units < 1) units = 1
+        printf "struct rec { unsigned char len; unsigned int data[4]; unsigned int total; };\n"
+        printf "struct rec shared;\nunsigned int out;\n\n"
+        for (u = 0; u < units; u++) {
+            if (u % 64 == 0) printf "#pragma code code%d\n", u / 64
+            text = unit
+            gsub(/@/, u, text)
+            printf "%s", text
+        }
+        printf "void main(void)\n{\n    shared.len = 3;\n    out = mix0(&shared, 5);\n}\n"
+    }' > "$1"
+}
+
+dense "$work/dense-1k.c" 1000
+dense "$work/dense-10k.c" 10000
+dense "$work/dense-100k.c" 100000
+[ -n "$BENCH_NO_1M" ] || dense "$work/dense-1M.c" 1000000
+"$build/srcgen" "$work/plain-100k.c" 'char v%d;\n' x100000
+"$build/srcgen" "$work/decls-100k.c" \
     '#define N(x) ((x)*2+1)\n#define MAX(a,b) ((a)>(b)?(a):(b))\ntypedef struct { unsigned char a; int b; char name[8]; } rec_t;\n' \
     '/* record %d */\nstatic const rec_t r%d = { N(%d), MAX(%d,3), \qr%d\q };\nunsigned int tab%d[4] = { 1, 2, %d, N(3) };\nextern int f%d(int a, char *p);\nstruct s%d { int x; char y; };\n' x20000
 
-for kind in plain mixed; do
-    lines=$(wc -l < "$work/$kind.c")
-    start=$(date +%s.%N)
-    "$build/quarnc" "$work/$kind.c" -o "$work/$kind.o" > "$work/$kind.out" || {
-        echo "bench/compile.sh: the $kind source did not compile" >&2
+# measure NAME COMMAND...: runs the command in $work, leaves "cpu rss_kb" in
+# $work/NAME.m; a failure prints the command's output and stops the bench.
+measure() {
+    name=$1
+    shift
+    if ! (cd "$work" && /usr/bin/time -f '%U %S %M' -o "$work/$name.time" "$@" > "$work/$name.out" 2>&1); then
+        echo "bench/compile.sh: $name failed: $*" >&2
+        head -20 "$work/$name.out" >&2
+        exit 1
+    fi
+    awk '{ printf "%.3f %d\n", $1 + $2, $3 }' "$work/$name.time" > "$work/$name.m"
+}
+
+lines_of() { wc -l < "$work/$1.c" | tr -d ' '; }
+
+report() {  # kind
+    kind=$1
+    rm -f "$work/$kind.o"
+    measure "$kind" "$build/quarnc" -q "$kind.c"
+    if [ ! -s "$work/$kind.o" ]; then
+        echo "bench/compile.sh: $kind.c gave no object" >&2
         cat "$work/$kind.out" >&2
         exit 1
-    }
-    end=$(date +%s.%N)
-    awk -v k="$kind" -v n="$lines" -v s="$start" -v e="$end" \
-        'BEGIN { t = e - s; printf "compile %-6s %d lines in %.2f s: %.0f lines/s\n", k, n, t, n / t }'
+    fi
+    read -r cpu rss < "$work/$kind.m"
+    awk -v k="$kind" -v n="$(lines_of "$kind")" -v t="$cpu" -v m="$rss" 'BEGIN {
+        printf "compile %-10s %8d lines  cpu %7.3f s  %9.0f lines/s  peak %7.1f MB\n",
+               k, n, t, (t > 0 ? n / t : 0), m / 1024 }'
+}
+
+kinds="dense-1k dense-10k dense-100k"
+[ -n "$BENCH_NO_1M" ] || kinds="$kinds dense-1M"
+for kind in $kinds decls-100k plain-100k; do report "$kind"; done
+
+# A small file is compiled in the time of the process: the best wall time
+# of 5 runs (the machine may be busy).
+best=""
+for i in 1 2 3 4 5; do
+    start=$(date +%s%N)
+    (cd "$work" && "$build/quarnc" -q dense-1k.c > /dev/null 2>&1)
+    end=$(date +%s%N)
+    ms=$(( (end - start) / 1000 ))
+    if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
+done
+awk -v us="$best" -v n="$(lines_of dense-1k)" 'BEGIN {
+    printf "compile dense-1k   %d lines: %.1f ms wall, process start included (best of 5)\n", n, us / 1000 }'
+
+growth() {  # from to
+    read -r t1 m1 < "$work/$1.m"
+    read -r t2 m2 < "$work/$2.m"
+    awk -v a="$1" -v b="$2" -v t1="$t1" -v t2="$t2" -v m1="$m1" -v m2="$m2" \
+        -v n1="$(lines_of "$1")" -v n2="$(lines_of "$2")" 'BEGIN {
+        printf "growth  %s -> %s: input x%.1f, time x%.1f, peak memory x%.2f\n",
+               a, b, n2 / n1, (t1 > 0 ? t2 / t1 : 0), m2 / m1 }'
+}
+growth dense-10k dense-100k
+[ -n "$BENCH_NO_1M" ] || growth dense-100k dense-1M
+
+# Other compilers on the same C.
+if ! command -v tcc > /dev/null 2>&1 && [ -z "$BENCH_NO_INSTALL" ] && [ "$(id -u)" -eq 0 ] &&
+    command -v apt-get > /dev/null 2>&1; then
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq tcc > /dev/null 2>&1 || true
+fi
+other() {  # label kind command...
+    label=$1
+    kind=$2
+    shift 2
+    measure "other" "$@"
+    read -r cpu rss < "$work/other.m"
+    read -r qcpu qrss < "$work/$kind.m"
+    awk -v l="$label" -v k="$kind" -v n="$(lines_of "$kind")" -v t="$cpu" -v q="$qcpu" -v m="$rss" 'BEGIN {
+        printf "other   %-18s %-10s cpu %7.3f s  %9.0f lines/s  peak %7.1f MB  quarnc/it time x%.2f\n",
+               l, k, t, (t > 0 ? n / t : 0), m / 1024, (t > 0 ? q / t : 0) }'
+}
+for kind in dense-100k decls-100k; do
+    if command -v tcc > /dev/null 2>&1; then
+        other "tcc -c" "$kind" tcc -w -Drom= -c "$kind.c" -o other.o
+    else
+        echo "other   tcc -c: not installed"
+    fi
+    if command -v gcc > /dev/null 2>&1; then
+        other "gcc -fsyntax-only" "$kind" gcc -w -Drom= -fsyntax-only "$kind.c"
+        other "gcc -O0 -c" "$kind" gcc -w -Drom= -O0 -c "$kind.c" -o other.o
+    else
+        echo "other   gcc: not installed"
+    fi
 done
