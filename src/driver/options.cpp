@@ -4,6 +4,8 @@
 // and /M are compared with the whole rest of the argument, also without
 // regard to case, and an unmatched rest is ignored silently. Every message
 // goes to standard output; none stops the run except an unknown processor.
+// `--diagnostics=gnu` is the only option with two dashes; any other spelling
+// of it is an unrecognized option.
 #include "driver/options.h"
 
 #include <cstdio>
@@ -166,6 +168,11 @@ OptionsOutcome read_options(const std::vector<std::string>& args, CommandLine& l
         if (arg.empty() || !is_option_start(arg[0]) || host::is_source_path_argument(arg)) {
             if (line.source) std::printf("Error: '%s' ignored\n", arg.c_str());
             else line.source = arg;
+            continue;
+        }
+        // The one long option, compared exactly (not in the help screen).
+        if (arg == "--diagnostics=gnu") {
+            set_console_format(ConsoleFormat::Gnu);
             continue;
         }
         char letter = arg.size() > 1 ? lower(arg[1]) : '\0';

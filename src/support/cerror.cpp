@@ -6,7 +6,8 @@
 // counts it, and, when its level is shown at the current warning level,
 // writes the console line and the error-file line, flushing each at once so
 // that both stay current if the program stops. Free-text reports have no
-// length limit and no suppression.
+// length limit and no suppression. The console line has one of two forms
+// (ConsoleFormat); the error-file line never changes.
 #include "support/cerror.h"
 
 #include <algorithm>
@@ -171,6 +172,7 @@ using SuppressedTable = HashTable<SuppressedRecord, NumberKeyTraits<SuppressedRe
 
 struct DiagnosticsState {
     int warning_level = 2;
+    ConsoleFormat console_format = ConsoleFormat::Padded;
     int errors = 0;
     int warnings = 0;
     int messages = 0;
@@ -213,11 +215,45 @@ void to_error_file(const std::string& text) {
     std::fflush(state.error_file);
 }
 
+// The level word of the GNU form.
+const char* gnu_level_word(DiagnosticLevel level) {
+    switch (level) {
+    case FATAL_LEVEL: return "fatal error";
+    case ERROR_LEVEL: return "error";
+    case WARNING_LEVEL: return "warning";
+    default: return "note";
+    }
+}
+
+// The console line in the GNU form: "file:line: level: text [number]".
+// Without a line (0, before the source is read) the location is the file
+// alone, and without a file (an option's note, before any source is named)
+// the program's name; a report without a number (free text, or the number 0
+// the padded form shows for free-text errors) has no bracket. A text's own
+// trailing newlines are dropped so that every diagnostic is one line.
+std::string gnu_line(DiagnosticLevel level, const std::string& file, int line, MessageId number, std::string text) {
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    std::string out = file.empty() ? std::string("quarnc: ")
+                      : line > 0   ? format("%s:%d: ", file.c_str(), line)
+                                   : file + ": ";
+    out += gnu_level_word(level);
+    out += ": ";
+    out += text;
+    if (number != 0) out += format(" [%d]", number);
+    out += "\n";
+    return out;
+}
+
 // The two lines of a free-text report: `console_head` and `file_head` are the
-// level-specific headers (already containing the file name and line).
-void write_free_text(const std::string& console_head, const std::string& file_head, const std::string& text) {
+// level-specific headers of the padded console form and of the error file
+// (already containing the file name and line).
+void write_free_text(DiagnosticLevel level, const std::string& console_head, const std::string& file_head,
+                     const std::string& text) {
     if (state.error_file) std::fflush(state.error_file);
-    to_console(console_head + text + "\n");
+    if (state.console_format == ConsoleFormat::Gnu)
+        to_console(gnu_line(level, current_file_name(), current_line(), 0, text));
+    else
+        to_console(console_head + text + "\n");
     to_error_file(file_head + text + "\n");
 }
 
@@ -271,8 +307,11 @@ void report_message(MessageId number, ...) {
         const char* name = level_name(level);
         const std::string& file = current_file_name();
         int line = current_line();
-        to_console(format("%s%*s%s(%4d): %d: %s\n", name, 8 - static_cast<int>(std::strlen(name)), "", file.c_str(),
-                          line, number, text));
+        if (state.console_format == ConsoleFormat::Gnu)
+            to_console(gnu_line(level, file, line, number, text));
+        else
+            to_console(format("%s%*s%s(%4d): %d: %s\n", name, 8 - static_cast<int>(std::strlen(name)), "",
+                              file.c_str(), line, number, text));
         to_error_file(format("%s[%d] %s %d : %s\n", name, number, file.c_str(), line, text));
     }
 
@@ -292,8 +331,8 @@ void report_error_text(const char* fmt, ...) {
     ++state.errors;
     const std::string& file = current_file_name();
     int line = current_line();
-    write_free_text(format("Error   %s(%4d): 0: ", file.c_str(), line), format("Error[yy] %s %d : ", file.c_str(), line),
-                    text);
+    write_free_text(ERROR_LEVEL, format("Error   %s(%4d): 0: ", file.c_str(), line),
+                    format("Error[yy] %s %d : ", file.c_str(), line), text);
 }
 
 void report_warning_text(const char* fmt, ...) {
@@ -305,8 +344,8 @@ void report_warning_text(const char* fmt, ...) {
     ++state.warnings;
     const std::string& file = current_file_name();
     int line = current_line();
-    write_free_text(format("Warning %s(%4d): ", file.c_str(), line), format("Warning[yy] %s %d : ", file.c_str(), line),
-                    text);
+    write_free_text(WARNING_LEVEL, format("Warning %s(%4d): ", file.c_str(), line),
+                    format("Warning[yy] %s %d : ", file.c_str(), line), text);
 }
 
 void report_message_text(const char* fmt, ...) {
@@ -318,8 +357,8 @@ void report_message_text(const char* fmt, ...) {
     ++state.messages;
     const std::string& file = current_file_name();
     int line = current_line();
-    write_free_text(format("Message %s(%4d): ", file.c_str(), line), format("Message[yy] %s %d : ", file.c_str(), line),
-                    text);
+    write_free_text(MESSAGE_LEVEL, format("Message %s(%4d): ", file.c_str(), line),
+                    format("Message[yy] %s %d : ", file.c_str(), line), text);
 }
 
 void report_abort(const char* fmt, ...) {
@@ -360,6 +399,8 @@ void suppress_message(MessageId number) {
 }
 
 void set_warning_level(int level) { state.warning_level = level; }
+void set_console_format(ConsoleFormat chosen) { state.console_format = chosen; }
+ConsoleFormat get_console_format() { return state.console_format; }
 int get_warning_level() { return state.warning_level; }
 int get_error_count() { return state.errors; }
 void count_error() { ++state.errors; }

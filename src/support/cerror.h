@@ -61,6 +61,15 @@ void report_message_text(const char* format, ...) __attribute__((format(printf, 
         if (!(cond)) internal_check(#cond, module, __LINE__); \
     } while (0)
 
+// How diagnostics appear on the console: the padded form
+// "Error   x.c(  12): 1102: text" (the default), or the one-line form of GNU
+// tools, "x.c:12: error: text [1102]", which editors and build tools pick up.
+// The error file keeps its own form either way. Selected by the driver
+// (--diagnostics=gnu) before anything is compiled.
+enum class ConsoleFormat { Padded, Gnu };
+void set_console_format(ConsoleFormat chosen);
+ConsoleFormat get_console_format();
+
 void suppress_message(MessageId number);
 void set_warning_level(int level);
 int get_warning_level();
