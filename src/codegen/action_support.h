@@ -41,6 +41,8 @@ int bit_number(uint32_t k);
 // Refuses the rule at this node with a counted error and abandons the
 // function (FunctionNotCompiled).
 [[noreturn]] void refuse_operands(int rule, const PcodeNode* node);
+// The same with a message of its own.
+[[noreturn]] void refuse_with(const PcodeNode* node, const char* message);
 // A variable the rule's instructions address directly as a file register:
 // refused when it lives on the software stack or in program memory.
 Loc direct(int rule, const PcodeNode* v);

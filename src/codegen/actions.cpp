@@ -76,6 +76,8 @@ int bit_number(uint32_t k) {
 
 // The static-only rules can still be chosen for a variable on the software
 // stack (as a last resort) or in program memory (which is static too);
+[[noreturn]] void refuse_with(const PcodeNode* node, const char* message) { refuse(node, "%s", message); }
+
 // their code would address the wrong memory, so they are refused.
 Loc direct(int rule, const PcodeNode* v) {
     if (is_auto(v->value.symbol) || is_rom(v->value.symbol)) refuse_operands(rule, v);

@@ -6,9 +6,12 @@
 // address from W:FSR1 or from a 16-bit location. Results of one or two
 // bytes stay in W or W:FSR1; results of three or four bytes are picked up
 // into the location the storage pass gave the call node.
+#include <vector>
+
 #include "codegen/action_support.h"
 #include "codegen/codegen.h"
 #include "codegen/emit.h"
+#include "codegen/selector.h"
 #include "semantic/types.h"
 
 namespace {
@@ -22,6 +25,48 @@ void call_direct(const PcodeNode* node, bool far, Symbol* d, int32_t a, int type
 }
 
 bool far_called(const PcodeNode* node) { return function_range(called(node)) == FAR_RANGE; }
+
+// The first I_CALL of a tree, in pre-order (an explicit stack: trees may
+// be deep).
+const PcodeNode* find_call(const PcodeNode* root) {
+    std::vector<const PcodeNode*> pending;
+    if (root) pending.push_back(root);
+    while (!pending.empty()) {
+        const PcodeNode* n = pending.back();
+        pending.pop_back();
+        if (n->op == I_CALL) return n;
+        for (int i = 1; i >= 0; --i)
+            if (n->kids[i]) pending.push_back(n->kids[i]);
+    }
+    return nullptr;
+}
+
+// A first argument of a call through a pointer (its parameter has no copy)
+// must not wait in PROD while the target address is computed: it is held
+// unless the next statement calls through a plain pointer variable, whose
+// read leaves PROD alone. A direct call names its function and computes
+// nothing.
+PcodeNode* hold_for_call(PcodeNode* arg) {
+    if (arg->arg_index != 0 || !arg->param || arg->param->has_param_copy) return nullptr;
+    const PcodeNode* call = find_call(selector_next_statement());
+    if (call && call->kids[0] && call->kids[0]->op == I_VARIABLE) return nullptr;
+    return arg;
+}
+
+// A static parameter other than a first one of one or two bytes is received
+// in the callee's own copy, named after the function; a call through a
+// pointer does not know the function, and its parameter entries have no
+// copies. Such an argument cannot reach the callee, so the call is refused
+// rather than compiled into one that loses it.
+void check_reachable(const PcodeNode* arg, int size) {
+    const Symbol* p = arg->param;
+    if (!p || p->has_param_copy || p->storage_class == AUTO_CLASS) return;
+    if (arg->arg_index == 0 && size <= 2) return;
+    refuse_with(arg,
+                "a call through a function pointer can pass a function with static parameters only its "
+                "first argument, of one or two bytes: declare the parameters auto (in the function and in "
+                "the pointer's type) or compile with /Ol-");
+}
 
 }  // namespace
 
@@ -46,16 +91,30 @@ bool actions_calls(int rule, PcodeNode* node, PcodeNode* kids[4]) {
     case 558: emit_call_indirect(nullptr, 0, loc(node).symbol, loc(node).offset, 4); return true;
 
     // ---- Arguments
-    case 559: emit_arg8(node->param, node->arg_index); return true;
-    case 560: emit_arg16(node->param, node->arg_index, nullptr, 0); return true;
-    case 561: emit_arg16(node->param, node->arg_index, loc(kids[0]).symbol, loc(kids[0]).offset); return true;
-    case 562: emit_arg_wide(node->param, loc(kids[0]).symbol, loc(kids[0]).offset, 3); return true;
-    case 564: emit_arg_wide(node->param, loc(kids[0]).symbol, loc(kids[0]).offset, 4); return true;
+    case 559:
+        check_reachable(node, 1);
+        emit_arg8(node->param, node->arg_index, hold_for_call(node));
+        return true;
+    case 560:
+        check_reachable(node, 2);
+        emit_arg16(node->param, node->arg_index, nullptr, 0, hold_for_call(node));
+        return true;
+    case 561:
+        check_reachable(node, 2);
+        emit_arg16(node->param, node->arg_index, loc(kids[0]).symbol, loc(kids[0]).offset, hold_for_call(node));
+        return true;
+    case 562:
+        check_reachable(node, 3);
+        emit_arg_wide(node->param, loc(kids[0]).symbol, loc(kids[0]).offset, 3);
+        return true;
+    case 564:
+        check_reachable(node, 4);
+        emit_arg_wide(node->param, loc(kids[0]).symbol, loc(kids[0]).offset, 4);
+        return true;
     case 563:
     case 565:
-        // The value was computed straight into the parameter's copy; a
-        // parameter without one (reached through a function pointer) has
-        // nowhere to receive it.
+        // The value was computed straight into the parameter's copy.
+        check_reachable(node, rule == 563 ? 3 : 4);
         if (!node->param || !node->param->has_param_copy) refuse_operands(rule, node);
         return true;
 

@@ -248,7 +248,15 @@ bool actions_rom(int rule, PcodeNode* node, PcodeNode* kids[4]) {
         emit_address_rom16(sfr("TBLPTR"), 0, node->value.symbol, node->value.offset);
         return true;
     case 781:
-    case 782: emit_read_rom_variable(n.symbol, n.offset, node->value.symbol, node->value.offset, 4); return true;
+    case 782:
+        // A four-byte variable in program memory, or on the software stack.
+        if (is_auto(node->value.symbol)) {
+            load_auto_address(node->value.symbol, node->value.offset);
+            emit_read32_ind(n.symbol, n.offset);
+        } else {
+            emit_read_rom_variable(n.symbol, n.offset, node->value.symbol, node->value.offset, 4);
+        }
+        return true;
     case 788:
     case 789: emit_load_const24(n.symbol, n.offset, constant(node) & 0xFFFF); return true;
 

@@ -31,6 +31,11 @@ Symbol* sfr(const char* name);
 bool is_auto(const Symbol* s);
 bool is_rom(const Symbol* s);
 bool is_wreg(const Symbol* s);
+// A core special register (W, FSR0, PROD ...): an unbanked address below
+// 0x20, so it can be the peripheral operand of movfp and movpf. A variable
+// that a pragma places in an SFR bank is not one: the linker puts it among
+// the general registers.
+bool is_core_register(const Symbol* s);
 
 // One instruction with a comment (or none).
 MachineInstruction* ins(uint8_t opcode, const char* comment = nullptr);
@@ -217,9 +222,11 @@ void emit_call_far(Symbol* f, Symbol* d, int32_t a, int type);
 // The program address at p+b, or in W:FSR1 when p is null.
 void emit_call_indirect(Symbol* p, int32_t b, Symbol* d, int32_t a, int type);
 // An argument for parameter entry `param` at position k: in W (8 bits), at
-// y+b or in W:FSR1 when y is null (16 bits), at y+b (24 and 32 bits).
-void emit_arg8(const Symbol* param, int32_t k);
-void emit_arg16(const Symbol* param, int32_t k, Symbol* y, int32_t b);
+// y+b or in W:FSR1 when y is null (16 bits), at y+b (24 and 32 bits). A
+// first argument bound for PROD is held in temporary bytes owned by `hold`
+// until the next call is emitted, when `hold` is given.
+void emit_arg8(const Symbol* param, int32_t k, PcodeNode* hold = nullptr);
+void emit_arg16(const Symbol* param, int32_t k, Symbol* y, int32_t b, PcodeNode* hold = nullptr);
 void emit_arg_wide(const Symbol* param, Symbol* y, int32_t b, int size);
 void emit_return();
 void emit_return_const8(int32_t k);
@@ -281,6 +288,9 @@ void emit_address_near(Symbol* d, int32_t a, Symbol* v, int32_t b);
 void emit_read16_ind();
 void emit_read16_ind_loc(Symbol* d, int32_t a);
 void emit_read24_ind(Symbol* d, int32_t a, bool far);
+// d+a = the four bytes at FSR0 (an automatic variable's), read before any
+// bank is selected.
+void emit_read32_ind(Symbol* d, int32_t a);
 // Far-pointer arithmetic, within the pointer's bank: W:FSR1 = the pointer at
 // p+a plus (minus) the byte in W; W += the byte at x+b (the pointer in
 // W:FSR1).

@@ -94,21 +94,13 @@ void fsr0_for_store(Symbol* x, int32_t a) {
 // The forms of a direct copy between two data-memory locations: movpf
 // when the source can be the peripheral operand, movfp when the
 // destination can, otherwise through W. The peripheral operand reaches only
-// registers 0x00-0x1F, so a direct form needs a special register on that
-// side.
+// registers 0x00-0x1F, so a direct form needs a core special register on
+// that side; being unbanked, it leaves the other side's bank free.
 enum class CopyForm { MOVPF, MOVFP, THROUGH_W };
 
 CopyForm copy_form(const Symbol* x, const Symbol* y) {
-    auto fixed_sfr = [](const Symbol* s) { return s->bank_known && s->bank_type == SFR_BANK; };
-    auto near = [](const Symbol* s) { return s->range == NEAR_RANGE; };
-    auto same_bank = [](const Symbol* p, const Symbol* q) {
-        return p->bank_known && q->bank_known && p->bank_type == q->bank_type && p->bank == q->bank;
-    };
-    auto fixed_gpr_or_in = [&](const Symbol* p, const Symbol* q) {
-        return p->bank_known && (p->bank_type == GPR_BANK || same_bank(p, q));
-    };
-    if (fixed_sfr(y) && (near(x) || fixed_gpr_or_in(x, y))) return CopyForm::MOVPF;
-    if (fixed_sfr(x) && (near(y) || fixed_gpr_or_in(y, x))) return CopyForm::MOVFP;
+    if (is_core_register(y)) return CopyForm::MOVPF;
+    if (is_core_register(x)) return CopyForm::MOVFP;
     return CopyForm::THROUGH_W;
 }
 
@@ -767,7 +759,9 @@ void emit_xor32(Symbol* d, int32_t a, Symbol* x, int32_t b, Symbol* y, int32_t e
 void emit_copy32(Symbol* d, int32_t a, Symbol* y, int32_t b) {
     if (same_place(d, a, y, b)) return;
     if (is_auto(d)) {
-        report_error_text("assignment to stack variables not back in yet.");
+        // Two bytes at a time through FSR0, whose address needs W.
+        emit_copy16(d, a, y, b);
+        emit_copy16(d, a + 2, y, b + 2);
         return;
     }
     bank(y);

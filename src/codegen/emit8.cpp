@@ -111,24 +111,17 @@ void emit_copy8(Symbol* x, int32_t a, Symbol* y, int32_t b) {
         return;
     }
     bank(y);
-    auto fixed_sfr = [](const Symbol* s) { return s->bank_known && s->bank_type == SFR_BANK; };
-    auto near = [](const Symbol* s) { return s->range == NEAR_RANGE; };
-    auto same_bank = [](const Symbol* p, const Symbol* q) {
-        return p->bank_known && q->bank_known && p->bank_type == q->bank_type && p->bank == q->bank;
-    };
-    auto fixed_gpr_or_in = [&](const Symbol* p, const Symbol* q) {
-        return p->bank_known && (p->bank_type == GPR_BANK || same_bank(p, q));
-    };
     // movpf and movfp reach only registers 0x00-0x1F with their peripheral
-    // operand: the direct forms need a special register on that side.
-    if (fixed_sfr(y) && (near(x) || fixed_gpr_or_in(x, y))) {
+    // operand: the direct forms need a core special register on that side,
+    // which is unbanked and so leaves the other side's bank free.
+    if (is_core_register(y)) {
         bank(x);
         movpf(y, x, a, "8-bit assignment");
         // movpf's first operand is the source here.
         genLastInstruction()->operand[0].data.variable.offset = b;
         return;
     }
-    if (fixed_sfr(x) && (near(y) || fixed_gpr_or_in(y, x))) {
+    if (is_core_register(x)) {
         bank(x);
         MachineInstruction* e = movfp(y, b, x, "8-bit assignment");
         e->operand[1].data.variable.offset = a;

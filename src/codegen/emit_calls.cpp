@@ -15,6 +15,10 @@
 // location first and then lowers `_stack` by the count: the release needs W
 // for counts above one, and W holds byte 0 of such a result.
 //
+// A call through a pointer whose target takes computing (ops[i](x)) may use
+// PROD on the way, after the first argument was placed: that argument then
+// waits in the temporary area and goes into PROD just before the call.
+//
 // The call context also holds the function's exit label (a return jumps
 // there when the function has a frame, so the frame is released once) and
 // the previous case constant of a compare chain: the chain keeps W as the
@@ -29,6 +33,7 @@
 #include "codegen/codegen.h"
 #include "codegen/emit.h"
 #include "codegen/genlayer.h"
+#include "codegen/temps.h"
 #include "machine/mginst.h"
 #include "machine/reloc.h"
 #include "semantic/pcode.h"
@@ -41,6 +46,10 @@ struct CallContext {
     Symbol* exit_label = nullptr;
     int32_t pending_stack_bytes = 0;
     int32_t case_previous = 0;
+    // A first argument waiting in the temporary area for PROD: the argument
+    // node owns the bytes, `held` of them.
+    PcodeNode* held_by = nullptr;
+    int held = 0;
 };
 CallContext context;
 
@@ -90,6 +99,33 @@ void store_wide(Symbol* d, int32_t a, int size) {
     movpf(reg("PRODL"), d, a + 2);
     movpf(reg("FSR1"), d, a + 1);
     ins_f(OP_MOVWF, d, a);
+}
+
+// A first argument that waits for the call: W (and FSR1) into temporary
+// bytes that the argument node holds until then.
+void hold_first_argument(PcodeNode* owner, int size) {
+    QRN_CHECK(context.held_by == nullptr, "one first argument held at a time");
+    tmp_allocate(owner, size);
+    context.held_by = owner;
+    context.held = size;
+    Symbol* t = owner->loc_symbol;
+    bank(t);
+    ins_f(OP_MOVWF, t, owner->loc_offset);
+    if (size == 2) movpf(reg("FSR1"), t, owner->loc_offset + 1);
+}
+
+// Just before the call: the held first argument into PROD (W and FSR1,
+// which may carry the target address, stay).
+void place_held_argument() {
+    PcodeNode* owner = context.held_by;
+    if (!owner) return;
+    Symbol* t = owner->loc_symbol;
+    bank(t);
+    movfp(t, owner->loc_offset, reg("PRODL"));
+    if (context.held == 2) movfp(t, owner->loc_offset + 1, reg("PRODH"));
+    tmp_release(owner);
+    context.held_by = nullptr;
+    context.held = 0;
 }
 
 // The stack release and the result pick-up after every call.
@@ -166,12 +202,14 @@ int32_t pending_stack_bytes() { return context.pending_stack_bytes; }
 // ---- Calls ----------------------------------------------------------------------
 
 void emit_call_near(Symbol* f, Symbol* d, int32_t a, int type) {
+    place_held_argument();
     MachineInstruction* e = ins(OP_CALL);
     genVariableOperand(e, 0, f, 0, RELOCT_CALL);
     after_call(d, a, type);
 }
 
 void emit_call_far(Symbol* f, Symbol* d, int32_t a, int type) {
+    place_held_argument();
     MachineInstruction* high = ins(OP_MOVLW);
     genVariableOperand(high, 0, f, 0, RELOCT_HIGH);
     special(OP_MOVWF, "PCLATH");
@@ -184,6 +222,7 @@ void emit_call_indirect(Symbol* p, int32_t b, Symbol* d, int32_t a, int type) {
     // goto skips the two moves; call $-2 runs them, and the write of PCL
     // jumps to the target with PCLATH as its high byte, so the target
     // returns to the instruction after the call.
+    place_held_argument();
     if (p) {
         bank(p);
         goto_relative(3);
@@ -201,8 +240,10 @@ void emit_call_indirect(Symbol* p, int32_t b, Symbol* d, int32_t a, int type) {
 
 // ---- Arguments --------------------------------------------------------------------
 
-void emit_arg8(const Symbol* p, int32_t k) {
-    if (in_prod(p, k, 1)) {
+void emit_arg8(const Symbol* p, int32_t k, PcodeNode* hold) {
+    if (in_prod(p, k, 1) && hold) {
+        hold_first_argument(hold, 1);
+    } else if (in_prod(p, k, 1)) {
         special(OP_MOVWF, "PRODL");
     } else if (has_copy(p)) {
         emit_store_w(p->param_copy, 0, true);
@@ -215,8 +256,11 @@ void emit_arg8(const Symbol* p, int32_t k) {
     }
 }
 
-void emit_arg16(const Symbol* p, int32_t k, Symbol* y, int32_t b) {
-    if (in_prod(p, k, 2)) {
+void emit_arg16(const Symbol* p, int32_t k, Symbol* y, int32_t b, PcodeNode* hold) {
+    if (in_prod(p, k, 2) && hold) {
+        if (y) load16(y, b);
+        hold_first_argument(hold, 2);
+    } else if (in_prod(p, k, 2)) {
         if (y) {
             bank(y);
             movfp(y, b, reg("PRODL"));

@@ -4,6 +4,7 @@
 #include "codegen/genlayer.h"
 #include "machine/mginst.h"
 #include "machine/reloc.h"
+#include "machine/sfr.h"
 #include "semantic/types.h"
 
 namespace {
@@ -17,6 +18,12 @@ Symbol* sfr(const char* name) { return genSystemGlobal(name); }
 bool is_auto(const Symbol* s) { return s && s->storage_class == AUTO_CLASS; }
 bool is_rom(const Symbol* s) { return s && get_symbol_location(s) == ROM_LOCATION; }
 bool is_wreg(const Symbol* s) { return s && s == genSystemGlobal("WREG"); }
+
+bool is_core_register(const Symbol* s) {
+    if (!s) return false;
+    const SpecialRegister* r = find_special_register(s->name);
+    return r && r->address < 0x20 && genSystemGlobal(r->name) == s;
+}
 
 MachineInstruction* ins(uint8_t opcode, const char* comment) { return genInstruction(opcode, comment); }
 

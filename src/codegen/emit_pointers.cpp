@@ -281,6 +281,22 @@ void emit_read24_ind(Symbol* d, int32_t a, bool far) {
     movpf(prodl(), d, a + 2, nullptr, LOW);
 }
 
+void emit_read32_ind(Symbol* d, int32_t a) {
+    // BSR must not change before the four reads are done.
+    movpf(indf0(), wreg(), 0, nullptr, LOW);
+    ins_f(OP_INCF, fsr0(), 0, F, nullptr, LOW);
+    movpf(indf0(), fsr1(), 0, nullptr, LOW);
+    ins_f(OP_INCF, fsr0(), 0, F, nullptr, LOW);
+    movpf(indf0(), prodl(), 0, nullptr, LOW);
+    ins_f(OP_INCF, fsr0(), 0, F, nullptr, LOW);
+    movpf(indf0(), sfr("PRODH"), 0, nullptr, LOW);
+    bank(d);
+    ins_f(OP_MOVWF, d, a, -1, nullptr, LOW);
+    movpf(fsr1(), d, a + 1, nullptr, LOW);
+    movpf(prodl(), d, a + 2, nullptr, LOW);
+    movpf(sfr("PRODH"), d, a + 3, nullptr, LOW);
+}
+
 // ---- Far-pointer arithmetic --------------------------------------------------------------------
 
 void emit_far_add8_w(Symbol* p, int32_t a, bool subtract) {

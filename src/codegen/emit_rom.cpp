@@ -286,9 +286,9 @@ void emit_copy24(Symbol* x, int32_t a, Symbol* y, int32_t b) {
     }
     QRN_CHECK(x && get_symbol_location(x) == RAM_LOCATION, "get_symbol_location( dst ) == ROM_LOCATION");
     bank(y);
-    // A special register in a fixed bank can be the peripheral operand of
-    // movpf: the bytes go straight across.
-    if (y->bank_known && y->bank_type == SFR_BANK && get_symbol_range(x) == NEAR_RANGE) {
+    // A core special register can be the peripheral operand of movpf: the
+    // bytes go straight across.
+    if (is_core_register(y) && get_symbol_range(x) == NEAR_RANGE) {
         for (int i = 0; i < 3; ++i) {
             MachineInstruction* e = movpf(y, x, a + i, i == 0 ? "24-bit assignment" : nullptr, LOW);
             e->operand[0].data.variable.offset = b + i;

@@ -811,8 +811,9 @@ const RuleRow kRuleRows[RULE_COUNT] = {
     {778, "ref24fram: I_VARIABLE", "4 if auto(v), stack far", 0},
     {779, "ref24rom: I_VARIABLE", "3 if rom(v), size 3", 0},
     {780, "loc32: I_VARIABLE", "0 if static(v), ram(v), size 4", -4},
-    {781, "loc32: I_VARIABLE", "14 if rom(v), size 4", 4},
-    {782, "rloc32: I_VARIABLE", "14 if rom(v), size 4", 0},
+    // A four-byte variable in program memory or on the software stack.
+    {781, "loc32: I_VARIABLE", "14 if rom(v), size 4; 14 if auto(v), size 4", 4},
+    {782, "rloc32: I_VARIABLE", "14 if rom(v), size 4; 14 if auto(v), size 4", 0},
     {783, "wreg: I_CONSTANT8", "1", 0},
     {784, "wreg16: I_CONSTANT16", "3", 0},
     {785, "rloc16: I_CONSTANT16", "5", 0},

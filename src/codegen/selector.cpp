@@ -29,6 +29,8 @@ int trace_depth = 0;
 
 // The tree being reduced.
 const PcodeNode* current_tree = nullptr;
+// The statement-list slot of the tree being reduced.
+PcodeNode* const* current_slot = nullptr;
 
 // One (node, goal) pair of a derivation walk.
 struct Frame {
@@ -221,9 +223,18 @@ bool selector_value_discarded(const PcodeNode* node) { return node == current_tr
 void select_function(List<PcodeNode*>& statements) {
     Selector selector;
     trace_depth = 0;
-    for (PcodeNode* tree : statements) {
-        if (!tree) continue;
-        selector.label(tree);
-        selector.reduce(tree);
+    for (PcodeNode** e = statements.first(); e; e = List<PcodeNode*>::next(e)) {
+        if (!*e) continue;
+        current_slot = e;
+        selector.label(*e);
+        selector.reduce(*e);
     }
 }
+const PcodeNode* selector_next_statement() {
+    if (!current_slot) return nullptr;
+    for (PcodeNode* const* e = List<PcodeNode*>::next(current_slot); e; e = List<PcodeNode*>::next(e))
+        if (*e && (*e)->op != I_DECLARATION) return *e;
+    return nullptr;
+}
+
+    current_slot = nullptr;

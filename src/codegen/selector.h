@@ -67,6 +67,10 @@ int selector_kids(PcodeNode* node, int rule, PcodeNode* kids[4]);
 // being reduced, an expression evaluated as a statement.
 bool selector_value_discarded(const PcodeNode* node);
 
+// The first statement after the tree being reduced that is not a
+// declaration marker; null at the end of the function.
+const PcodeNode* selector_next_statement();
+
 // Covers every tree of the statement list in order (label, storage,
 // emission). Throws FunctionNotCompiled after reporting a tree it cannot cover.
 void select_function(List<PcodeNode*>& statements);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "semantic/ilayer.h"
+#include "semantic/inter.h"
 #include "semantic/pointers.h"
 #include "semantic/size.h"
 #include "support/cerror.h"
@@ -163,15 +164,23 @@ PcodeNode* member_through(PcodeNode* p, const Symbol* m, uint8_t location, uint8
 }
 
 PcodeNode* dot_on_object(PcodeNode* x, const Symbol* m, int32_t offset, int32_t line) {
+    bool bitfield = m->type == BITFIELD_SYMBOL;
+    // A member of a call's result beyond its first byte, or a bit field of
+    // it, is read from the local that keeps the result, as for any call
+    // used as an operand: the call's arguments stay next to it, and the
+    // member is a byte offset into a variable. It is not an lvalue.
+    bool result = x->op == I_CALL && (offset != 0 || bitfield);
+    if (result) x = call_operand(x);
     uint8_t location = get_node_location(x);
     uint8_t range = get_node_range(x);
-    bool bitfield = m->type == BITFIELD_SYMBOL;
     if (x->op == I_VARIABLE || (offset == 0 && !bitfield)) {
         if (x->op == I_VARIABLE) x->value.offset += offset;
         type_to_node(placed_member_type(m, location, range), x);
-        if (x->op == I_VARIABLE) x->lvalue = !(is_array(x) || is_function(x));
+        if (x->op == I_VARIABLE) x->lvalue = !result && !(is_array(x) || is_function(x));
         if (!bitfield) return x;
-        return bitfield_read(I_GETBITF, x, m, location, range, line);
+        PcodeNode* field = bitfield_read(I_GETBITF, x, m, location, range, line);
+        field->lvalue = !result;
+        return field;
     }
     PcodeNode* p = pointer_add_bytes(address_of(x), offset, line);
     if (bitfield) return bitfield_through(p, m, location, range, line);

@@ -216,14 +216,30 @@ TEST_F(WideTest, DecrementAsAStatement) {
               "   6(   7):\tsubwfb\tl + 3,\t0x1\t\n");
 }
 
-TEST_F(WideTest, CopyToAnAutomaticVariableIsAnError) {
+// Two bytes at a time: FSR0 needs W for the address, so each pair waits in
+// PRODL and FSR1.
+TEST_F(WideTest, CopyToAnAutomaticVariableGoesThroughFsr0InPairs) {
     Symbol* a = variable("a", LONG_TYPE, AUTO_CLASS);
     Symbol* m = variable("m", LONG_TYPE);
     const int errors = get_error_count();
-    const std::string out = listing(op(I_MOV32, var(a), var(m)));
-    EXPECT_EQ(get_error_count(), errors + 1);
-    EXPECT_NE(out.find("assignment to stack variables not back in yet."), std::string::npos) << out;
-    EXPECT_EQ(out.find("movwf"), std::string::npos) << out;
+    EXPECT_EQ(listing(op(I_MOV32, var(a), var(m))),
+              "   0(   7):\tmovfp \tm,\tPRODL\t\n"
+              "   1(   7):\tmovfp \tm + 1,\tFSR1\t\n"
+              "   2(   7):\tbanksel\thigh( _stack )\t\t\n"
+              "   3(   7):\tmovfp \t_stack,\tFSR0\t\n"
+              "   4(   7):\tmovpf \tPRODL,\tINDF0\t\n"
+              "   5(   7):\tincf  \tFSR0,\t0x1\t\n"
+              "   6(   7):\tmovpf \tFSR1,\tINDF0\t\n"
+              "   7(   7):\tmovfp \tm + 2,\tPRODL\t\n"
+              "   8(   7):\tmovfp \tm + 3,\tFSR1\t\n"
+              "   9(   7):\tbanksel\thigh( _stack )\t\t\n"
+              "  10(   7):\tmovfp \t_stack,\tWREG\t\n"
+              "  11(   7):\taddlw \t0x2\t\t\n"
+              "  12(   7):\tmovfp \tWREG,\tFSR0\t\n"
+              "  13(   7):\tmovpf \tPRODL,\tINDF0\t\n"
+              "  14(   7):\tincf  \tFSR0,\t0x1\t\n"
+              "  15(   7):\tmovpf \tFSR1,\tINDF0\t\n");
+    EXPECT_EQ(get_error_count(), errors);
 }
 
 }  // namespace
