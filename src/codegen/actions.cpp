@@ -74,10 +74,10 @@ int bit_number(uint32_t k) {
     refuse(node, "code generation for '%s' does not apply to these operands", grammar_rule(rule).text);
 }
 
-// The static-only rules can still be chosen for a variable on the software
-// stack (as a last resort) or in program memory (which is static too);
 [[noreturn]] void refuse_with(const PcodeNode* node, const char* message) { refuse(node, "%s", message); }
 
+// The static-only rules can still be chosen for a variable on the software
+// stack (as a last resort) or in program memory (which is static too);
 // their code would address the wrong memory, so they are refused.
 Loc direct(int rule, const PcodeNode* v) {
     if (is_auto(v->value.symbol) || is_rom(v->value.symbol)) refuse_operands(rule, v);

@@ -220,6 +220,13 @@ void Selector::reduce(PcodeNode* root) {
 
 bool selector_value_discarded(const PcodeNode* node) { return node == current_tree; }
 
+const PcodeNode* selector_next_statement() {
+    if (!current_slot) return nullptr;
+    for (PcodeNode* const* e = List<PcodeNode*>::next(current_slot); e; e = List<PcodeNode*>::next(e))
+        if (*e && (*e)->op != I_DECLARATION) return *e;
+    return nullptr;
+}
+
 void select_function(List<PcodeNode*>& statements) {
     Selector selector;
     trace_depth = 0;
@@ -229,12 +236,5 @@ void select_function(List<PcodeNode*>& statements) {
         selector.label(*e);
         selector.reduce(*e);
     }
-}
-const PcodeNode* selector_next_statement() {
-    if (!current_slot) return nullptr;
-    for (PcodeNode* const* e = List<PcodeNode*>::next(current_slot); e; e = List<PcodeNode*>::next(e))
-        if (*e && (*e)->op != I_DECLARATION) return *e;
-    return nullptr;
-}
-
     current_slot = nullptr;
+}
