@@ -4,10 +4,8 @@
    of a call are being pushed. */
 #define F4 0xa5, 0xa5, 0xa5, 0xa5
 #define F16 F4, F4, F4, F4
-/* run-only: default compact large */
-/* The configurations with automatic locals wait for the automatic
-   16-bit leaves (see pending/README.md). */
 /* run-also: medium /Mm */
+/* run-also: medium_autolocals /Mm /Ol- */
 
 unsigned char r8[8] = { F4, F4 };
 unsigned int r16[8] = { F4, F4, F4, F4 };

@@ -4,10 +4,8 @@
    and a 16-bit controlling expression (dispatched on its low byte). */
 #define F4 0xa5, 0xa5, 0xa5, 0xa5
 #define F16 F4, F4, F4, F4
-/* run-only: default compact large */
-/* The configurations with automatic locals wait for the automatic
-   16-bit leaves (see pending/README.md). */
 /* run-also: medium /Mm */
+/* run-also: medium_autolocals /Mm /Ol- */
 
 unsigned char r8[48] = { F16, F16, F16 };
 
