@@ -44,6 +44,10 @@ std::unique_ptr<List<Symbol*>> labels_used;
 // valid for the argument nodes that point at them.
 std::vector<DeclaratorList> retired_declarators;
 
+// The node mark taken where the function's definition began: its trees are
+// released once the function sink has taken them.
+uint64_t function_node_mark = 0;
+
 // Every parameter copy made, by name: the copy and the full name of its
 // function.
 std::unordered_map<std::string, std::pair<const Symbol*, std::string>> copy_owners;
@@ -207,6 +211,7 @@ Symbol* begin_function_definition(std::string_view name, const Type& declaration
     labels_used.reset(new (std::nothrow) List<Symbol*>());
     check_allocation(labels_used.get());
     reset_control_state();
+    function_node_mark = pcode_mark();
     begin_function(s, line);
     current_return_type = type_from_symbol(s);
     current_return_type.storage_class = NO_CLASS;
@@ -277,6 +282,9 @@ void end_function_definition(Symbol* function, int32_t line) {
         }
     }
     if (function_sink) function_sink(function, *statements, frame, exit_label);
+    // Written (or dumped): nothing refers to the function's nodes any more.
+    statements.reset();
+    pcode_release_since(function_node_mark);
 }
 
 void dump_function(Symbol*, List<PcodeNode*>& statements, int32_t, Symbol*) { dump_statement_list(statements); }

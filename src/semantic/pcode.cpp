@@ -2,9 +2,9 @@
 // freeing of shared trees and the tree dump.
 //
 // Names and arities come from the same table as the enumeration. Nodes are
-// allocated one by one and linked into the pool, a doubly linked list in
-// the order of making: taking a node out is constant time, and the nodes
-// made after a mark are the list's tail.
+// made in the slots of a chunked arena and linked into the pool, a doubly
+// linked list in the order of making: taking a node out is constant time,
+// and the nodes made after a mark are the list's tail.
 // Walks over trees (copy, free, dump) use an explicit stack: a long
 // expression makes a deep tree, and the host stack must not limit it.
 #include "semantic/pcode.h"
@@ -39,10 +39,30 @@ struct Pool {
 Pool node_pool;
 int dump_level = 0;
 
+// The nodes' storage: chunks of slots handed out in order, the node of
+// serial s in slot s - 1. Releasing the nodes made after a mark gives their
+// slots back (the next node made reuses the first of them), so a function's
+// nodes cost no allocation once an earlier function has made as many; a
+// node freed alone keeps its slot until then. The chunks stay for reuse
+// until pcode_release_all.
+constexpr std::size_t kChunkNodes = 256;
+std::vector<PcodeNode*> chunks;
+
+PcodeNode* slot_of(uint64_t serial) {
+    std::size_t index = static_cast<std::size_t>(serial - 1);
+    return chunks[index / kChunkNodes] + index % kChunkNodes;
+}
+
 PcodeNode* allocate_node() {
-    auto* n = new (std::nothrow) PcodeNode();
-    if (!n) report_message(100);
-    n->pool.serial = ++node_pool.made;
+    uint64_t serial = node_pool.made + 1;
+    if (static_cast<std::size_t>(serial - 1) == chunks.size() * kChunkNodes) {
+        void* chunk = ::operator new(kChunkNodes * sizeof(PcodeNode), std::nothrow);
+        if (!chunk) report_message(100);
+        chunks.push_back(static_cast<PcodeNode*>(chunk));
+    }
+    auto* n = new (slot_of(serial)) PcodeNode();
+    node_pool.made = serial;
+    n->pool.serial = serial;
     n->pool.prev = node_pool.last;
     (node_pool.last ? node_pool.last->pool.next : node_pool.first) = n;
     node_pool.last = n;
@@ -55,7 +75,7 @@ void free_node(PcodeNode* n) {
     (n->pool.prev ? n->pool.prev->pool.next : node_pool.first) = n->pool.next;
     (n->pool.next ? n->pool.next->pool.prev : node_pool.last) = n->pool.prev;
     --node_pool.live;
-    delete n;
+    n->~PcodeNode();
 }
 
 // Every distinct node of the trees rooted at `roots`, kids before parents.
@@ -249,9 +269,13 @@ uint64_t pcode_mark() { return node_pool.made; }
 
 void pcode_release_since(uint64_t mark) {
     while (node_pool.last && node_pool.last->pool.serial > mark) free_node(node_pool.last);
+    // No node made after the mark is alive: their slots are free again.
+    if (mark < node_pool.made) node_pool.made = mark;
 }
 
 void pcode_release_all() {
     pcode_release_since(0);
+    for (PcodeNode* chunk : chunks) ::operator delete(chunk);
+    chunks.clear();
     dump_level = 0;
 }

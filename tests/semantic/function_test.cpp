@@ -178,6 +178,22 @@ TEST_F(Function, InvalidParameterStorageClassStopsTheWalk) {
     EXPECT_EQ(reported(), (std::vector<int>{2000, 1043}));
 }
 
+TEST_F(Function, WrittenFunctionLeavesNoNodes) {
+    capture();
+    std::size_t before = pcode_live_nodes();
+    Symbol* f = define("f", function_type({}));
+    ASSERT_NE(f, nullptr);
+    EXPECT_GT(pcode_live_nodes(), before);
+    end(f);
+    // Compiled and written: the trees are gone, and so is what the body made.
+    EXPECT_EQ(pcode_live_nodes(), before);
+    Symbol* g = define("g", function_type({}));
+    ASSERT_NE(g, nullptr);
+    end(g);
+    EXPECT_EQ(pcode_live_nodes(), before);
+    EXPECT_EQ(reported(), (std::vector<int>{2000, 2000}));
+}
+
 TEST_F(Function, ParameterCount) {
     EXPECT_EQ(parameter_count(prototype("n", function_type({}))), 0);
     EXPECT_EQ(parameter_count(prototype("m", function_type({parameter("a", INT_TYPE, STATIC_CLASS),

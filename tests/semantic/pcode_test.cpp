@@ -42,7 +42,7 @@ const OpcodeCase opcode_cases[] = {
     {383, "I_RAM8TOI8U", 1},      {406, "I_ROM24TOI32S", 1}, {407, "I_RAM8TORAM16", 1},
     {410, "I_ROM24TOROM16", 1},   {411, "I_CVT8_TO_RAM8", 1}, {426, "I_CVT32_TO_ROM24", 1},
     {427, "I_CONSTANT8", 0},      {430, "I_CONSTANTF", 0},   {431, "I_VARIABLE", 0},
-    {432, "I_BLKCPY", 0},         {435, "I_BEGINFUNCTION", 0}, {438, "I_ASM", 0},
+    {432, "I_BLKCPY", 2},         {435, "I_BEGINFUNCTION", 0}, {438, "I_ASM", 0},
     {439, "I_ALLOCREG8", 1},      {443, "I_REG8", 0},        {446, "I_REG32", 0},
     {447, "I_FREEREG8", 1},       {450, "I_FREEREG32", 1},   {451, "I_OPCODE_ENDVAL", 0},
 };
@@ -191,6 +191,24 @@ TEST_F(Pcode, ReleaseSinceFreesOnlyLaterNodes) {
     EXPECT_EQ(early->op, I_NOP);
     EXPECT_EQ(pcode_copy_tree(early, 4)->line, 4);
     EXPECT_EQ(pcode_live_nodes(), before + 1);
+}
+
+TEST_F(Pcode, ReleasedNodesGiveTheirPlaceToTheNextOnes) {
+    pcode_new(I_NOP, nullptr, nullptr, 0);
+    uint64_t mark = pcode_mark();
+    PcodeNode* a = pcode_new(I_NOP, nullptr, nullptr, 1);
+    PcodeNode* b = pcode_new(I_NOT8, a, nullptr, 1);
+    pcode_release_since(mark);
+    EXPECT_EQ(pcode_mark(), mark);
+    // The next nodes are made where the released ones were, whole and new.
+    PcodeNode* c = pcode_new(I_RET8, nullptr, nullptr, 5);
+    PcodeNode* d = pcode_new(I_NOP, nullptr, nullptr, 6);
+    EXPECT_EQ(c, a);
+    EXPECT_EQ(d, b);
+    EXPECT_EQ(c->op, I_RET8);
+    EXPECT_EQ(c->kids[0], nullptr);
+    EXPECT_EQ(d->line, 6);
+    EXPECT_EQ(d->kids[0], nullptr);
 }
 
 TEST_F(Pcode, ReleaseAllFreesEverything) {
