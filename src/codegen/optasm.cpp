@@ -22,6 +22,7 @@
 // moves. A reference to a label plus k moves by the deletions between the
 // label and its target.
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #include "codegen/genlayer.h"
@@ -45,10 +46,19 @@ constexpr const char* kModule = "optasm";
 // The address of a special-function register's Symbol, -1 for any other
 // symbol. Only the global itself counts: a local that happens to be called
 // WREG is data.
+// The first letters of the special registers' names: most operands are
+// data, and their names are passed over without a search of the table.
+constexpr std::array<bool, 256> special_register_initials = [] {
+    std::array<bool, 256> initials{};
+    for (const SpecialRegister& r : special_registers) initials[static_cast<unsigned char>(r.name[0])] = true;
+    return initials;
+}();
+
 int core_address(const Symbol* s) {
     const GenSymbolOps& o = genSymbolOps();
     const char* name = o.name(s);
-    const SpecialRegister* r = name ? find_special_register(name) : nullptr;
+    if (!name || !special_register_initials[static_cast<unsigned char>(name[0])]) return -1;
+    const SpecialRegister* r = find_special_register(name);
     if (!r || o.find_global(name) != s) return -1;
     return r->address;
 }

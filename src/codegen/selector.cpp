@@ -98,7 +98,10 @@ void Selector::store(PcodeNode* n, SelectorState* s, int nt, int cost, const Rul
     // The closure: a cheaper way to nt may make the nonterminals that chain
     // rules derive from it cheaper, in increasing rule number, each new
     // value closed at once. Every store lowers a cost, so this ends.
+    // A rule's own cost is never negative, so a chain rule whose target
+    // already costs no more than `cost` is passed without costing it.
     for (const Rule* c : chain_rules_from(nt)) {
+        if (cost >= s->cost[c->lhs]) continue;
         int total = cost + rule_cost(*c, n);
         if (total < s->cost[c->lhs]) store(n, s, c->lhs, total, *c);
     }
@@ -111,15 +114,21 @@ void Selector::label_node(PcodeNode* n) {
         report_abort("Bad terminal %d\n", op);
     SelectorState* s = new_state();
     n->state = s;
+    // The kids' costs first: a kid that cannot be derived as the rule's
+    // nonterminal, or kids that together already cost no less than the best
+    // derivation of the rule's nonterminal so far, rule the rule out before
+    // its own cost (never negative) is worked out.
     for (const Rule* r : rules) {
         if (!rule_matches(*r, n)) continue;
-        int cost = rule_cost(*r, n);
         PcodeNode* kids[4];
         int count = rule_kids(*r, n, kids);
+        int cost = 0;
         for (int i = 0; i < count && cost < UNSET_COST; ++i) {
             const SelectorState* ks = kids[i]->state;
             cost += ks ? ks->cost[r->kid_nonterminals[i]] : UNSET_COST;
         }
+        if (cost >= s->cost[r->lhs]) continue;
+        cost += rule_cost(*r, n);
         if (cost < s->cost[r->lhs]) store(n, s, r->lhs, cost, *r);
     }
 }
