@@ -57,3 +57,4 @@ bool actions_pointers(int rule, PcodeNode* node, PcodeNode* kids[4]);
 bool actions_rom(int rule, PcodeNode* node, PcodeNode* kids[4]);
 bool actions_calls(int rule, PcodeNode* node, PcodeNode* kids[4]);
 bool actions_bitfields(int rule, PcodeNode* node, PcodeNode* kids[4]);
+bool actions_blocks(int rule, PcodeNode* node, PcodeNode* kids[4]);

@@ -24,10 +24,12 @@ constexpr Family families[] = {
     actions_bitfields,
     actions_pointers,
     actions_rom,
+    actions_blocks,
 };
 
 // What a rule's operation is, for the message that says it has no code yet.
 const char* construct_of(int rule) {
+    if (rule >= 791) return "block copies";
     if (rule >= 765) {
         if (rule == 773 || rule == 774 || rule == 777 || rule == 778) return "automatic variables of this size";
         if (rule >= 783) return "16- and 32-bit constants";

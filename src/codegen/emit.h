@@ -362,3 +362,13 @@ void emit_address24_plus8(Symbol* d, int32_t a, Symbol* v, int32_t b, bool is_si
 // in W, into d+a or W.
 void emit_read8_indexed(Symbol* d, int32_t a, Symbol* v, int32_t b, bool is_signed);
 void emit_read8_indexed8(Symbol* d, int32_t a, Symbol* v, int32_t b, bool is_signed);
+
+// ---- Block copies (emit_blocks.cpp) -------------------------------------------------
+//
+// n bytes of a structure, first to last.
+
+// From the static object y+b to the static object x+a (both in data memory).
+void emit_copy_block_direct(Symbol* x, int32_t a, Symbol* y, int32_t b, int32_t n);
+// From where the pointer at q+e points to where the pointer at p+a points:
+// two near pointers, or two far ones.
+void emit_copy_block_indirect(Symbol* p, int32_t a, Symbol* q, int32_t e, int32_t n, bool far);

@@ -822,5 +822,12 @@ const RuleRow kRuleRows[RULE_COUNT] = {
     {788, "loc24: I_CONSTANT16", "7", 3},
     {789, "rloc24: I_CONSTANT16", "7", 0},
     {790, "stmt: I_ASM", "0", 0},
+    // Block copies of structures (the byte count is the node's step): two
+    // named static objects copied directly, or two addresses in locations
+    // copied through the indirect registers.
+    {791, "stmt: I_BLKCPY(I_REF_RAM8(I_VARIABLE),I_REF_RAM8(I_VARIABLE))", "4 if both variables static", 0},
+    {792, "stmt: I_BLKCPY(I_REF_RAM16(I_VARIABLE),I_REF_RAM16(I_VARIABLE))", "6 if both variables static", 0},
+    {793, "stmt: I_BLKCPY(loc8,loc8)", "8", 0},
+    {794, "stmt: I_BLKCPY(loc16,loc16)", "12", 0},
 };
 // clang-format on

@@ -1,6 +1,6 @@
 // The instruction selector's rule grammar.
 //
-// The grammar is one constant table of 790 rows (rules.cpp): the rule's
+// The grammar is one constant table of 794 rows (rules.cpp): the rule's
 // number, its text exactly as the /L trace prints it ("wreg: I_ADD8U(loc8,wreg)"),
 // its cost as written ("2 if static(k0)", "3 if loc(n) = loc(k0) and K16 = 1;
 // 5 if loc(n) = loc(k0); else 7") and its storage code. Everything else is
@@ -57,7 +57,7 @@ enum Nonterminal : uint8_t {
 };
 constexpr int NT_COUNT = 29;  // valid nonterminals are 1..28
 
-constexpr int RULE_COUNT = 790;
+constexpr int RULE_COUNT = 794;
 // The cost of a rule whose condition does not hold: still a candidate.
 constexpr int COST_UNLESS = 10000;
 
@@ -112,7 +112,7 @@ struct Rule {
     int index_in_lhs = 0;  // 1-based among the rules of the same lhs, by number
 };
 
-// The rule of a number (1..790); the grammar is built on first use.
+// The rule of a number (1..794); the grammar is built on first use.
 const Rule& grammar_rule(int number);
 // The non-chain rules whose pattern has this opcode at the root, in
 // increasing number (empty for an opcode no pattern starts with).

@@ -306,7 +306,8 @@ optional_expression
 
 declaration
     : tag_specifiers_with_storage ';' { drop($1); }
-    | tag_type_specifiers ';' { drop($1); }
+    | tag_type_specifiers ';'
+        { if (!$1->qualifier_words || $1->qualifier_words->empty()) declare_tag_forward($1->sue); drop($1); }
     | init_declarator_list ';' { drop($1); }
     | untyped_init_declarator_list ';' { drop($1); }
     ;

@@ -182,6 +182,13 @@ ParamValue* make_parameter(Type t, DeclaratorValue* named, DeclListValue* abstra
     // specifiers' (a typedef's) the inner ones, as in any declaration.
     append_declarators(own, t.declarator_list);
     t.declarator_list = std::move(own);
+    // A parameter declared as an array is a pointer to its first element:
+    // the caller passes the address of its array.
+    if (is_array(t)) {
+        Declarator* d = t.declarator_list->first();
+        d->type = POINTER_DECLARATOR;
+        d->count = 0;
+    }
     type_to_symbol(t, &s);
     if (s.storage_class == NO_CLASS) s.storage_class = get_static_locals_default() ? STATIC_CLASS : AUTO_CLASS;
     if (s.location == NO_LOCATION) s.location = RAM_LOCATION;

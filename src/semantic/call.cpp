@@ -262,7 +262,7 @@ PcodeNode* call_expression(PcodeNode* f, List<PcodeNode*>* args) {
     for (std::size_t k = 0; k < values.size(); ++k, p = List<Symbol>::next(p)) {
         Type pt = type_from_symbol(p);
         pt.storage_class = NO_CLASS;
-        if (!is_assignable(pt, values[k], true)) {
+        if (!is_assignable(pt, values[k], false)) {
             report_message(1001, static_cast<int>(k + 1));
             return f;
         }

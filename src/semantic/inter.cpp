@@ -167,6 +167,41 @@ void keep_side_effects(PcodeNode* x) {
 PcodeNode* pointer_arithmetic(PcodeNode* p, PcodeNode* i, int op, bool no_scale);
 PcodeNode* pointer_difference(PcodeNode* a, PcodeNode* b);
 
+// &a for an array a, which has already decayed to a pointer to its first
+// element: the same address, as a pointer to the whole array. A named array
+// is addressed anew (its node kept the array type); an array reached
+// otherwise (a member through a pointer, a row) gets its array declarator
+// back behind the pointer, the element count the decay kept. A function
+// designator that decayed keeps its pointer.
+PcodeNode* array_address(PcodeNode* x) {
+    PcodeNode* array = x->kids[0];
+    if (is_ref_opcode(x->op) && array && is_array(array)) {
+        pcode_free_node(x);
+        PcodeNode* n = address_of(array);
+        n->decayed = 0;
+        n->lvalue = 0;
+        return n;
+    }
+    x->decayed = 0;
+    if (points_to_function(x)) return x;
+    Type t;
+    type_from_node(t, x);
+    Declarator* own = const_cast<Declarator*>(object_pointer(t.declarator_list.get()));
+    if (!own) return x;
+    Declarator* row = t.declarator_list->insert_after(own);
+    check_allocation(row);
+    row->type = ARRAY_DECLARATOR;
+    row->count = own->count;
+    row->location = RAM_LOCATION;
+    row->range = get_ram_range_default();
+    own->count = 0;
+    PcodeNode* n = pointer_kind(t) == pointer_kind_of_node(x) ? x : cast_to(t, x);
+    type_to_node(t, n);
+    n->decayed = 0;
+    n->lvalue = 0;
+    return n;
+}
+
 }  // namespace
 
 // --- Names ---------------------------------------------------------------------
@@ -323,10 +358,7 @@ PcodeNode* do_unary_expression(PcodeNode* x, int op) {
                 n->lvalue = 0;
                 return n;
             }
-            if (!bitfield && is_pointer_value(x) && x->decayed) {
-                x->decayed = 0;
-                return x;
-            }
+            if (!bitfield && is_pointer_value(x) && x->decayed) return array_address(x);
             report_message(1044);
             return x;
         }
@@ -622,8 +654,24 @@ PcodeNode* shift_expression(PcodeNode* a, PcodeNode* b, int op) {
     return binary(op == LEFT_OP ? left[w] : right[w], a, b, a->basetype);
 }
 
+namespace {
+
+// A pointer to an array compared with a pointer to its elements compares
+// the address of its first element (see array_pointer_to_element).
+void compare_as_elements(PcodeNode*& a, PcodeNode*& b) {
+    if (!is_pointer_value(a) || !is_pointer_value(b)) return;
+    Type at, bt;
+    type_from_node(at, a);
+    type_from_node(bt, b);
+    if (array_pointer_to_element(bt, at)) a = as_element_pointer(bt, a);
+    else if (array_pointer_to_element(at, bt)) b = as_element_pointer(at, b);
+}
+
+}  // namespace
+
 PcodeNode* relational_expression(PcodeNode* a, PcodeNode* b, int op) {
     settle_operands(a, b);
+    compare_as_elements(a, b);
     bool arithmetic = is_pcode_arithmetic(a) && is_pcode_arithmetic(b);
     bool pointers = is_pointer_value(a) && is_pointer_value(b) && same_node_type(a, b);
     if (!arithmetic && !pointers) {
@@ -667,6 +715,7 @@ bool equality_allowed(const PcodeNode* a, const PcodeNode* b) {
 
 PcodeNode* equality_expression(PcodeNode* a, PcodeNode* b, int op) {
     settle_operands(a, b);
+    compare_as_elements(a, b);
     if (!equality_allowed(a, b)) {
         report_message(1097);
         return a;
@@ -850,6 +899,41 @@ PcodeNode* assignment_expression(PcodeNode* a, PcodeNode* b, int op) {
 
 // --- The conditional operator's type ------------------------------------------------------
 
+namespace {
+
+// The qualifier of what a pointer type points to, where it is one byte of
+// the type: the base qualifier under a single pointer, the inner pointer's
+// under a run of pointers; null where the pointer leads to an array or a
+// function.
+uint8_t* pointee_qualifier(Type& t) {
+    if (!t.declarator_list) return nullptr;
+    Declarator* inner = nullptr;
+    Declarator* own = nullptr;
+    for (Declarator& d : *t.declarator_list) {
+        if (d.type != POINTER_DECLARATOR) {
+            if (own) return nullptr;
+            break;
+        }
+        inner = own;
+        own = &d;
+    }
+    if (!own) return nullptr;
+    if (inner) return &inner->qualifier;
+    return List<Declarator>::next(own) ? nullptr : &t.qualifier;
+}
+
+// The result points to what both operands point to: it carries the
+// qualifiers of both (const wins over volatile, as in declarations).
+void merge_pointee_qualifiers(Type& result, Type other) {
+    uint8_t* to = pointee_qualifier(result);
+    const uint8_t* from = pointee_qualifier(other);
+    if (!to || !from) return;
+    if (*to == CONST_SQUAL || *from == CONST_SQUAL) *to = CONST_SQUAL;
+    else if (*to == VOLATILE_SQUAL || *from == VOLATILE_SQUAL) *to = VOLATILE_SQUAL;
+}
+
+}  // namespace
+
 bool conditional_type(PcodeNode*& x, PcodeNode*& y, Type& result) {
     Type xt, yt;
     type_from_node(xt, x);
@@ -865,16 +949,26 @@ bool conditional_type(PcodeNode*& x, PcodeNode*& y, Type& result) {
         result = xt;
     } else if (px && py && same_type(xt, yt)) {
         result = xt;
+        merge_pointee_qualifiers(result, yt);
     } else if (px && is_zero_constant(y)) {
         result = xt;
         y = cast_to(result, y);
     } else if (py && is_zero_constant(x)) {
         result = yt;
         x = cast_to(result, x);
+    } else if (px && py && array_pointer_to_element(yt, xt)) {
+        result = yt;
+        x = as_element_pointer(result, x);
+    } else if (px && py && array_pointer_to_element(xt, yt)) {
+        result = xt;
+        y = as_element_pointer(result, y);
     } else if (px && py && (is_void_pointer(xt) || is_void_pointer(yt))) {
-        result = is_void_pointer(xt) ? yt : xt;
-        if (is_void_pointer(xt)) x = cast_to(result, x);
-        else y = cast_to(result, y);
+        // A pointer to void and a pointer to an object meet in a pointer to
+        // void that carries the qualifiers of both.
+        result = is_void_pointer(xt) ? xt : yt;
+        merge_pointee_qualifiers(result, is_void_pointer(xt) ? yt : xt);
+        x = cast_to(result, x);
+        y = cast_to(result, y);
     } else {
         report_message(1097);
         return false;

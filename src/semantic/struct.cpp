@@ -253,6 +253,13 @@ SueDef* define_tag(std::string_view name, uint8_t kind, OwnedList<Symbol> member
     return s;
 }
 
+void declare_tag_forward(const SueDef* referenced) {
+    if (!referenced || referenced->type == SUE_ENUM_TYPE) return;
+    std::string_view name = name_of(referenced->name);
+    if (lookup_current_tag(name) == referenced) return;
+    define_tag(name, referenced->type);
+}
+
 SueDef* define_enum_tag(std::string_view name, OwnedList<Symbol*> constants) {
     SueDef* s = declare_tag(name, SUE_ENUM_TYPE);
     if (!s) return lookup_current_tag(name);
@@ -268,6 +275,9 @@ Symbol* find_member(const SueDef* sue, std::string_view name, int32_t* offset) {
 
 PcodeNode* member_access(PcodeNode* x, std::string_view name, int selector, int32_t line) {
     if (selector == 1) {
+        // An array of structures used with `->` stands for a pointer to its
+        // first element, as it does everywhere else.
+        if (is_array(x) && !x->is_address) x = decay(x);
         if (x->is_address || !pointer_to_sue(x)) {
             report_message(1006);
             return x;

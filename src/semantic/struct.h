@@ -17,6 +17,10 @@
 // Declares or completes a tag in the current scope and lays out its
 // members. Without a body (null lists) the tag only becomes known.
 SueDef* define_tag(std::string_view name, uint8_t kind, OwnedList<Symbol> members = {});
+// `struct tag;` or `union tag;` alone, where `referenced` is the tag the
+// name found: a tag of an enclosing scope is hidden by a new one declared in
+// the current scope, which a later definition in this scope completes.
+void declare_tag_forward(const SueDef* referenced);
 // The same for an enumeration, with references to its constants.
 SueDef* define_enum_tag(std::string_view name, OwnedList<Symbol*> constants);
 

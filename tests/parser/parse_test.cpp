@@ -11,6 +11,7 @@
 #include "parser/decl.h"
 #include "parser/parse_driver.h"
 #include "parser/parse_values.h"
+#include "semantic/size.h"
 
 using namespace semantic_test;
 
@@ -129,12 +130,29 @@ TEST_F(ParserTest, ParameterListsOfVoidAloneDeclareNoParameters) {
     EXPECT_EQ(parameter_type_list(two, false)->list->count, 2);
 }
 
+// A parameter declared as an array is a pointer to its first element; an
+// array of pointers becomes a pointer to pointers.
+TEST_F(ParserTest, ArrayParametersArePointers) {
+    ParseArena arena;
+    ParamListValue* list = add_parameter(nullptr, parameter(CHAR_TYPE, list_of({array(5)})));
+    list = add_parameter(list, parameter(INT_TYPE, list_of({array(0), pointer()})));
+    list = add_parameter(list, parameter(INT_TYPE, list_of({array(3), array(2)})));
+    parameter_type_list(list, false);
+    std::vector<std::string> found;
+    for (const Symbol& p : *list->list) {
+        found.push_back(semantic_test::kinds(type_from_symbol(&p)));
+        EXPECT_EQ(p.declarator_list->first()->count, 0);
+    }
+    EXPECT_EQ(found, (std::vector<std::string>{"pointer", "pointer pointer", "pointer array2"}));
+    EXPECT_EQ(size_of_symbol(&*list->list->first()), 1);
+}
+
 TEST_F(ParserTest, ParametersGetDescendingOffsetsUnlessTheListIsVariable) {
     ParseArena arena;
     set_static_locals_default(false);
     ParamListValue* list = add_parameter(nullptr, parameter(INT_TYPE));
     list = add_parameter(list, parameter(CHAR_TYPE));
-    list = add_parameter(list, parameter(CHAR_TYPE, list_of({array(5)})));
+    list = add_parameter(list, parameter(LONG_TYPE));
     parameter_type_list(list, false);
     std::vector<int32_t> offsets;
     for (const Symbol& p : *list->list) {
@@ -142,7 +160,7 @@ TEST_F(ParserTest, ParametersGetDescendingOffsetsUnlessTheListIsVariable) {
         EXPECT_EQ(p.storage_class, AUTO_CLASS);
         EXPECT_EQ(name_of(p.name).substr(0, 8), "##param_");
     }
-    EXPECT_EQ(offsets, (std::vector<int32_t>{-3, -4, -9}));
+    EXPECT_EQ(offsets, (std::vector<int32_t>{-3, -4, -8}));
 
     ParamListValue* variable = add_parameter(nullptr, parameter(INT_TYPE));
     capture();

@@ -154,11 +154,17 @@ TEST_F(CallTest, ArgumentDiagnostics) {
     const_int.qualifier = CONST_SQUAL;
     Symbol* k = function_symbol("k", basic(VOID_TYPE), {const_int});
     Symbol* none = function_symbol("none", basic(INT_TYPE), {}, false);
+    Symbol* pointer_taker =
+        function_symbol("pointer_taker", basic(VOID_TYPE), {with(basic(INT_TYPE), list_of({pointer()}))});
     capture();
     call(f, {signed_c(1), signed_c(2)});
     EXPECT_EQ(reported(), std::vector<int>{1000});
     capture();
+    // A const parameter restricts the function's body, not its callers.
     call(k, {signed_c(1)});
+    EXPECT_EQ(reported(), std::vector<int>{});
+    capture();
+    call(pointer_taker, {signed_c(1)});
     EXPECT_EQ(reported(), std::vector<int>{1001});
     capture();
     call(none, {signed_c(1)});  // declared without parameters: no arguments

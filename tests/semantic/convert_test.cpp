@@ -102,8 +102,10 @@ TEST_F(ConvertTest, AssignmentCompatibility) {
     Symbol* k = global("k", ct);
 
     capture();
-    assign(var(s1), var(s2), true);  // five bytes: not assignable
-    EXPECT_EQ(reported(), std::vector<int>{1097});
+    PcodeNode* copy = assign(var(s1), var(s2), true);  // five bytes: copied as a block
+    EXPECT_EQ(reported(), std::vector<int>{});
+    EXPECT_EQ(render(copy), "BLKCPY(REF_RAM8(VARIABLE s1), REF_RAM8(VARIABLE s2))");
+    EXPECT_EQ(copy->step, 5);
     capture();
     assign(var(p), decay(string_literal_node("abc")), true);  // data pointer, string in program memory
     EXPECT_EQ(reported(), std::vector<int>{1097});
@@ -129,6 +131,56 @@ TEST_F(ConvertTest, StructuresThroughPointersAreReadAndWritten) {
               "LD16_RAM8(VARIABLE ps, VARIABLE s)");
     EXPECT_EQ(render(assignment_expression(var(s), do_unary_expression(var(ps), '*'), '=')),
               "MOV16(VARIABLE s, RD16_RAM8(VARIABLE ps))");
+}
+
+// A structure no move carries is copied as a block between two addresses:
+// through pointers, into array elements, and for each link of a chain (the
+// second copy reads the first one's destination). Three- and four-byte
+// structures go the same way where no move pattern reaches them: stored
+// through a pointer, or four bytes read through one.
+TEST_F(ConvertTest, LargeStructuresAreCopiedAsBlocks) {
+    open_function();
+    auto tag = [](const char* name, int32_t size) {
+        SueDef* sue = enter_tag(name);
+        sue->type = SUE_STRUCT_TYPE;
+        sue->size = size;
+        Type t = basic(NO_TYPE);
+        t.SUE_def = sue;
+        return t;
+    };
+    Type big = tag("big", 6);
+    Type three = tag("three", 3);
+    Type four = tag("four", 4);
+    Symbol* a = global("a", big);
+    Symbol* b = global("b", big);
+    Symbol* c = global("c", big);
+    Symbol* pb = global("pb", with(big, list_of({pointer()})));
+    Symbol* t3 = global("t3", three);
+    Symbol* u3 = global("u3", three);
+    Symbol* p3 = global("p3", with(three, list_of({pointer()})));
+    Symbol* t4 = global("t4", four);
+    Symbol* p4 = global("p4", with(four, list_of({pointer()})));
+    capture();
+    EXPECT_EQ(render(assignment_expression(do_unary_expression(var(pb), '*'), var(a), '=')),
+              "BLKCPY(VARIABLE pb, REF_RAM8(VARIABLE a))");
+    EXPECT_EQ(render(assignment_expression(var(a), do_unary_expression(var(pb), '*'), '=')),
+              "BLKCPY(REF_RAM8(VARIABLE a), VARIABLE pb)");
+    PcodeNode* inner = assignment_expression(var(b), var(c), '=');
+    List<PcodeNode*>* list = statement_list();
+    ASSERT_NE(list, nullptr);
+    const int32_t before = list->count;
+    EXPECT_EQ(render(assignment_expression(var(a), inner, '=')), "BLKCPY(REF_RAM8(VARIABLE a), REF_RAM8(VARIABLE b))");
+    ASSERT_EQ(list->count, before + 1);
+    EXPECT_EQ(*list->last(), inner);
+    EXPECT_EQ(render(assignment_expression(do_unary_expression(var(p3), '*'), var(t3), '=')),
+              "BLKCPY(VARIABLE p3, REF_RAM8(VARIABLE t3))");
+    EXPECT_EQ(render(assignment_expression(var(t4), do_unary_expression(var(p4), '*'), '=')),
+              "BLKCPY(REF_RAM8(VARIABLE t4), VARIABLE p4)");
+    // Moves that have patterns stay moves.
+    EXPECT_EQ(render(assignment_expression(var(t3), var(u3), '=')), "MOV24(VARIABLE t3, VARIABLE u3)");
+    EXPECT_EQ(render(assignment_expression(var(t3), do_unary_expression(var(p3), '*'), '=')),
+              "MOV24(VARIABLE t3, RD24_RAM8(VARIABLE p3))");
+    EXPECT_EQ(reported(), std::vector<int>{});
 }
 
 // --- Casts ---------------------------------------------------------------------------
