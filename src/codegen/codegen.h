@@ -22,6 +22,9 @@ void codegen_end();
 // Translates a function's statement list into its instruction list and
 // hands the list to the object layer.
 void codegen_function(Symbol* function, List<PcodeNode*>& statements, int32_t frame, Symbol* exit_label);
+// Increments and decrements of bit fields in the tree become field stores
+// (bitfield_steps.cpp).
+void rewrite_bitfield_steps(PcodeNode* tree);
 
 // Frames and structural entries.
 int32_t frame_size_current();

@@ -44,6 +44,8 @@ void codegen_function(Symbol* function, List<PcodeNode*>& statements, int32_t fr
     const int32_t line = current_line();
     InstructionListGuard list;
     CallContextGuard calls(exit_label);
+    for (PcodeNode* tree : statements)
+        if (tree) rewrite_bitfield_steps(tree);
     try {
         select_function(statements);
     } catch (const FunctionNotCompiled&) {
