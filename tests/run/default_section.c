@@ -1,0 +1,22 @@
+/* "#pragma udata" alone returns to the default section, which the linker
+   places: objects declared after it are reached through their own bank,
+   not through the bank of the absolute section before it (they used to get
+   bank 2 here, so the stores below went to bank 2 and never reached the
+   results). Far data only: near data needs no bank selection. */
+/* run-only: compact large large_autolocals */
+#pragma udata fixed = 0x220
+unsigned char in_bank2;
+int wide2;
+#pragma udata
+unsigned char r8[4];
+int r16[2];
+
+void main(void)
+{
+    in_bank2 = 5;
+    wide2 = 300;
+    r8[0] = 7;                  /* expect 7 */
+    r8[1] = in_bank2;           /* expect 5 */
+    r8[2] = r8[0] + in_bank2;   /* expect 12 */
+    r16[0] = wide2 + r8[1];     /* expect 305 */
+}
