@@ -1,8 +1,7 @@
 /* "#pragma udata" alone returns to the default section, which the linker
-   places: objects declared after it are reached through their own bank,
-   not through the bank of the absolute section before it (they used to get
-   bank 2 here, so the stores below went to bank 2 and never reached the
-   results). Far data only: near data needs no bank selection. */
+   places: objects declared after an absolute section in bank 2 are reached
+   through their own bank. Far data only: near data needs no bank
+   selection. */
 /* run-only: compact large large_autolocals */
 #pragma udata fixed = 0x220
 unsigned char in_bank2;
