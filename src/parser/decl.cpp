@@ -189,6 +189,13 @@ ParamValue* make_parameter(Type t, DeclaratorValue* named, DeclListValue* abstra
         d->type = POINTER_DECLARATOR;
         d->count = 0;
     }
+    // One declared as a function is a pointer to that function: the caller
+    // passes the function's address (`void foo(int f(int))`).
+    if (is_function(t)) {
+        Declarator* d = t.declarator_list.make().push();
+        check_allocation(d);
+        fill_pointer(*d, nullptr);
+    }
     type_to_symbol(t, &s);
     if (s.storage_class == NO_CLASS) s.storage_class = get_static_locals_default() ? STATIC_CLASS : AUTO_CLASS;
     if (s.location == NO_LOCATION) s.location = RAM_LOCATION;
