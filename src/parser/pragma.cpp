@@ -125,7 +125,12 @@ void section_pragma(int kind) {
     if (current_function()) report_message(1107);
     directive_advance();
     if (directive_token() != IDENTIFIER) {
-        if (ends_directive()) select_section(nullptr, kind, false, false, false, 0);
+        if (ends_directive()) {
+            // The default section is placed by the linker: its bank is not
+            // known, whatever section came before it.
+            store_bank(kind, -1, std::nullopt);
+            select_section(nullptr, kind, false, false, false, 0);
+        }
         return;
     }
 

@@ -90,8 +90,10 @@ TEST_F(PragmaTest, SectionPragmasSetTheBankOfTheirKind) {
         {"#pragma idata v gpr 0x105\n", 5, GPR_BANK, -1, SFR_BANK},
         // A name alone makes the bank unknown and keeps the bank type.
         {"#pragma udata myvars gpr 2\n#pragma udata myvars\n", -1, SFR_BANK, -1, GPR_BANK},
-        // The word alone (the default section) changes nothing.
-        {"#pragma udata u = 0x220\n#pragma udata\n", -1, SFR_BANK, 2, GPR_BANK},
+        // The word alone (the default section, which the linker places)
+        // makes the bank unknown like a name alone.
+        {"#pragma udata u = 0x220\n#pragma udata\n", -1, SFR_BANK, -1, GPR_BANK},
+        {"#pragma idata i = 0x120\n#pragma idata\n", -1, GPR_BANK, -1, SFR_BANK},
         // Code and program-memory sections leave the state alone.
         {"#pragma idata i = 0x120\n#pragma romdata tables = 0x800\n#pragma code c = 0x330\n", 1, GPR_BANK, -1,
          SFR_BANK},

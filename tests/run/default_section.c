@@ -1,6 +1,7 @@
 /* "#pragma udata" alone returns to the default section, which the linker
    places: objects declared after an absolute section in bank 2 are reached
-   through their own bank. Far data only: near data needs no bank
+   through their own bank selection, not through bank 2 (the bank the
+   section before fixed). Far data only: near data needs no bank
    selection. */
 /* run-only: compact large large_autolocals */
 #pragma udata fixed = 0x220
