@@ -2,20 +2,17 @@
 // gets a fresh scratch folder, its files are written, its runs are executed
 // with a time limit, and their exit status, output and files are compared.
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "case_file.h"
+#include "process.h"
 
 namespace fs = std::filesystem;
 
@@ -23,12 +20,7 @@ namespace {
 
 constexpr int time_limit_seconds = 30;
 
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using quarn_run::read_file;
 
 std::vector<std::string> all_cases() {
     std::vector<std::string> out;
@@ -40,50 +32,11 @@ std::vector<std::string> all_cases() {
     return out;
 }
 
-struct RunResult {
-    int status = -1;
-    bool timed_out = false;
-    std::string out, err;
-};
+using RunResult = quarn_run::Outcome;
 
 RunResult execute(const std::vector<std::string>& argv, const fs::path& cwd,
                   const std::vector<std::pair<std::string, std::string>>& env, const fs::path& capture) {
-    fs::path out_path = capture / "stdout", err_path = capture / "stderr";
-    pid_t pid = fork();
-    if (pid == 0) {
-        int o = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int e = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int n = open("/dev/null", O_RDONLY);
-        dup2(n, 0);
-        dup2(o, 1);
-        dup2(e, 2);
-        if (chdir(cwd.c_str()) != 0) _exit(126);
-        for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
-        std::vector<char*> args;
-        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
-        _exit(127);
-    }
-    RunResult r;
-    int wstatus = 0;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(time_limit_seconds);
-    for (;;) {
-        pid_t done = waitpid(pid, &wstatus, WNOHANG);
-        if (done == pid) break;
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &wstatus, 0);
-            r.timed_out = true;
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    if (WIFEXITED(wstatus)) r.status = WEXITSTATUS(wstatus);
-    else if (WIFSIGNALED(wstatus)) r.status = 128 + WTERMSIG(wstatus);
-    r.out = read_file(out_path);
-    r.err = read_file(err_path);
-    return r;
+    return quarn_run::execute(argv, cwd, capture, time_limit_seconds, env);
 }
 
 class EndToEnd : public ::testing::TestWithParam<std::string> {};

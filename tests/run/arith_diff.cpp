@@ -58,6 +58,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kTimeLimit = 30;
+// Objects that do not depend on the clock.
+const quarn_run::Environment kEnvironment = {{"SOURCE_DATE_EPOCH", "0"}};
 
 // --- Random numbers: a fixed generator, so a seed means the same programs on
 // every host and library.
@@ -406,7 +408,7 @@ bool compile_and_run(const std::string& text, const Config& config, const Batch&
     std::vector<std::string> compile{(fs::path(QUARN_BUILD_DIR) / "quarnc").string(), "-q"};
     compile.insert(compile.end(), config.options.begin(), config.options.end());
     compile.push_back("t.c");
-    const quarn_run::Outcome c = quarn_run::execute(compile, dir, dir, kTimeLimit);
+    const quarn_run::Outcome c = quarn_run::execute(compile, dir, dir, kTimeLimit, kEnvironment);
     if (c.timed_out || c.status != 0 || !fs::exists(dir / "t.o")) {
         problem = "the compile failed: " + quarn_run::describe_outcome(compile, c, kTimeLimit);
         return false;
@@ -421,7 +423,7 @@ bool compile_and_run(const std::string& text, const Config& config, const Batch&
         run.push_back(std::string(array_of(t)) + ":" + std::to_string(it->second * width(t) / 8));
     }
     run.push_back("t.o");
-    const quarn_run::Outcome r = quarn_run::execute(run, dir, dir, kTimeLimit);
+    const quarn_run::Outcome r = quarn_run::execute(run, dir, dir, kTimeLimit, kEnvironment);
     if (r.timed_out || r.status != 0) {
         problem = "the run failed: " + quarn_run::describe_outcome(run, r, kTimeLimit);
         return false;

@@ -1,6 +1,6 @@
-// Child processes for the execution tests: fork, redirect, exec, and poll
-// for the end with a deadline (a generated program that loops forever must
-// fail its test, not hang the suite).
+// Child processes for the tests: fork, redirect, exec, and poll for the end
+// with a deadline (a program that loops forever must fail its test, not hang
+// the suite).
 #include "process.h"
 
 #include <fcntl.h>
@@ -26,7 +26,7 @@ std::string read_file(const fs::path& p) {
 }
 
 Outcome execute(const std::vector<std::string>& argv, const fs::path& cwd, const fs::path& capture,
-                int limit_seconds) {
+                int limit_seconds, const Environment& env) {
     const fs::path out_path = capture / "stdout", err_path = capture / "stderr";
     pid_t pid = fork();
     if (pid == 0) {
@@ -37,11 +37,11 @@ Outcome execute(const std::vector<std::string>& argv, const fs::path& cwd, const
         dup2(o, 1);
         dup2(e, 2);
         if (chdir(cwd.c_str()) != 0) _exit(126);
-        setenv("SOURCE_DATE_EPOCH", "0", 1);
+        for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
         std::vector<char*> args;
         for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
-        execv(args[0], args.data());
+        execvp(args[0], args.data());
         _exit(127);
     }
     Outcome r;

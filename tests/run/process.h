@@ -1,10 +1,11 @@
-// Running the built programs from the execution tests: one child process
-// with its standard output and error captured in files, a time limit, and
-// SOURCE_DATE_EPOCH=0 so that objects do not depend on the clock.
+// Running programs from the tests: one child process with its standard
+// output and error captured in files, extra environment variables and a
+// time limit. Shared by the execution tests and the end-to-end cases.
 #pragma once
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quarn_run {
@@ -17,10 +18,13 @@ struct Outcome {
 
 std::string read_file(const std::filesystem::path& p);
 
-// Runs argv (argv[0] a path) in cwd; output goes through files under
-// `capture`. A run longer than `limit_seconds` is killed.
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
+// Runs argv (argv[0] a path, or a name looked up in PATH) in cwd with `env`
+// added to the environment; output goes through files under `capture`. A
+// run longer than `limit_seconds` is killed.
 Outcome execute(const std::vector<std::string>& argv, const std::filesystem::path& cwd,
-                const std::filesystem::path& capture, int limit_seconds);
+                const std::filesystem::path& capture, int limit_seconds, const Environment& env);
 
 // "quarnc -q x.c exited with status 1" and the captured output.
 std::string describe_outcome(const std::vector<std::string>& argv, const Outcome& r, int limit_seconds);

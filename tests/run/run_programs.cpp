@@ -345,7 +345,7 @@ using quarn_run::Outcome;
 using quarn_run::read_file;
 
 Outcome execute(const std::vector<std::string>& argv, const fs::path& cwd, const fs::path& capture) {
-    return quarn_run::execute(argv, cwd, capture, time_limit_seconds);
+    return quarn_run::execute(argv, cwd, capture, time_limit_seconds, {{"SOURCE_DATE_EPOCH", "0"}});
 }
 
 std::string describe_outcome(const std::vector<std::string>& argv, const Outcome& r) {
