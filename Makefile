@@ -46,12 +46,7 @@ arith-diff: configure
 # nothing to do when it is not there.
 CORPUS ?= ../shared/exec-corpus
 corpus: build
-	@if [ -x "$(CORPUS)/run" ]; then \
-	    "$(CORPUS)/run" --compiler "$(BUILD)/quarnc" --runner "$(BUILD)/qxrun" --jobs $(JOBS) \
-	        --config small --config large --config auto --config opt --strict; \
-	else \
-	    echo "corpus: $(CORPUS) is not there; nothing to run"; \
-	fi
+	@sh tools/corpus "$(CORPUS)" "$(BUILD)" $(JOBS)
 
 # Fuzzing with libFuzzer (clang) in its own build folder, for FUZZ_SECONDS.
 FUZZ_BUILD ?= build-fuzz

@@ -53,21 +53,6 @@ PcodeNode* hold_for_call(PcodeNode* arg) {
     return arg;
 }
 
-// A static parameter other than a first one of one or two bytes is received
-// in the callee's own copy, named after the function; a call through a
-// pointer does not know the function, and its parameter entries have no
-// copies. Such an argument cannot reach the callee, so the call is refused
-// rather than compiled into one that loses it.
-void check_reachable(const PcodeNode* arg, int size) {
-    const Symbol* p = arg->param;
-    if (!p || p->has_param_copy || p->storage_class == AUTO_CLASS) return;
-    if (arg->arg_index == 0 && size <= 2) return;
-    refuse_with(arg,
-                "a call through a function pointer can pass a function with static parameters only its "
-                "first argument, of one or two bytes: declare the parameters auto (in the function and in "
-                "the pointer's type) or compile with /Ol-");
-}
-
 }  // namespace
 
 bool actions_calls(int rule, PcodeNode* node, PcodeNode* kids[4]) {
@@ -92,29 +77,23 @@ bool actions_calls(int rule, PcodeNode* node, PcodeNode* kids[4]) {
 
     // ---- Arguments
     case 559:
-        check_reachable(node, 1);
         emit_arg8(node->param, node->arg_index, hold_for_call(node));
         return true;
     case 560:
-        check_reachable(node, 2);
         emit_arg16(node->param, node->arg_index, nullptr, 0, hold_for_call(node));
         return true;
     case 561:
-        check_reachable(node, 2);
         emit_arg16(node->param, node->arg_index, loc(kids[0]).symbol, loc(kids[0]).offset, hold_for_call(node));
         return true;
     case 562:
-        check_reachable(node, 3);
         emit_arg_wide(node->param, loc(kids[0]).symbol, loc(kids[0]).offset, 3);
         return true;
     case 564:
-        check_reachable(node, 4);
         emit_arg_wide(node->param, loc(kids[0]).symbol, loc(kids[0]).offset, 4);
         return true;
     case 563:
     case 565:
         // The value was computed straight into the parameter's copy.
-        check_reachable(node, rule == 563 ? 3 : 4);
         if (!node->param || !node->param->has_param_copy) refuse_operands(rule, node);
         return true;
 

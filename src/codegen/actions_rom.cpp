@@ -14,6 +14,7 @@
 #include "codegen/emit.h"
 #include "semantic/attributes.h"
 #include "semantic/pcode.h"
+#include "semantic/pointer_entries.h"
 #include "semantic/types.h"
 #include "support/cerror.h"
 
@@ -47,12 +48,16 @@ bool signed_count(const PcodeNode* n) {
 }
 
 // A variable whose address becomes a 16-bit program-memory pointer: a word
-// address cannot name an odd byte.
-Loc word_addressed(const PcodeNode* v) {
+// address cannot name an odd byte. The address of a function is that of
+// its pointer entry when it has one, unless a call names the function
+// (`ref` is then its direct callee).
+Loc word_addressed(const PcodeNode* v, const PcodeNode* ref = nullptr) {
     if (v->value.offset % 2 != 0)
         report_error_text("byte %d of '%s' cannot be reached through a 16-bit program-memory pointer",
                           static_cast<int>(v->value.offset), v->value.symbol->name);
-    return var(v);
+    Loc l = var(v);
+    if (!ref || ref->decayed != DIRECT_CALLEE) l.symbol = address_target(l.symbol);
+    return l;
 }
 
 // Whether the value a ref16rom/ref24rom chain rule reads is a `rom`
@@ -183,12 +188,12 @@ bool actions_rom(int rule, PcodeNode* node, PcodeNode* kids[4]) {
     case 405:
     case 406: {
         const Loc d = destination(rule, node);
-        const Loc v = word_addressed(k0);
+        const Loc v = word_addressed(k0, node);
         emit_address_rom16(d.symbol, d.offset, v.symbol, v.offset);
         return true;
     }
     case 416:
-    case 417: emit_address_rom24(n.symbol, n.offset, var(k0).symbol, var(k0).offset); return true;
+    case 417: emit_address_rom24(n.symbol, n.offset, address_target(var(k0).symbol), var(k0).offset); return true;
 
     // ---- Writes through 16- and 24-bit pointers
     case 407:

@@ -6,18 +6,23 @@
 // end, the largest number of temporary bytes live at once) and the
 // processor's system globals. At the end the temporary area is defined in
 // the overlay section "_tmpstore", which every object file shares with the
-// others at link time.
+// others at link time, after the pointer entries of the functions whose
+// addresses the file took (each a small function of its own).
 #include "codegen/codegen.h"
 #include "codegen/temps.h"
 
 #include <string>
 
 #include "host/host.h"
+#include "codegen/emit.h"
 #include "codegen/genlayer.h"
+#include "codegen/optasm.h"
 #include "machine/mgproc.h"
 #include "object/objlayer.h"
 #include "semantic/defaults.h"
+#include "semantic/function.h"
 #include "semantic/ilayer.h"
+#include "semantic/pointer_entries.h"
 #include "semantic/types.h"
 #include "source/position.h"
 #include "support/cerror.h"
@@ -43,6 +48,7 @@ Symbol* declare_stack_symbol(std::string_view name, bool array) {
 }  // namespace
 
 int codegen_begin() {
+    reset_pointer_entries();
     if (!declare_stack_symbol("_stack", true)) return 1;
     if (!declare_stack_symbol("_stksiz", false)) return 1;
     // The QX100 has no banked general-purpose data beyond the near area.
@@ -53,6 +59,17 @@ int codegen_begin() {
 }
 
 void codegen_end() {
+    // The pointer entries of the functions whose addresses the file took,
+    // after all of its functions. A file with errors writes no object.
+    if (objActive() && get_error_count() == 0) {
+        for (const PointerEntry& p : pointer_entries()) {
+            InstructionListGuard list;
+            emit_pointer_entry(p.entry, p.function);
+            genResolveOperands(p.entry);
+            if (get_register_optimizer()) optimizeAsm(p.entry);
+            objWalkInstructionList(*genInstructionList());
+        }
+    }
     Symbol* temporary_area = tmp_area();
     if (!temporary_area || !objActive()) return;
     int message = 0;

@@ -228,6 +228,11 @@ void emit_call_indirect(Symbol* p, int32_t b, Symbol* d, int32_t a, int type);
 void emit_arg8(const Symbol* param, int32_t k, PcodeNode* hold = nullptr);
 void emit_arg16(const Symbol* param, int32_t k, Symbol* y, int32_t b, PcodeNode* hold = nullptr);
 void emit_arg_wide(const Symbol* param, Symbol* y, int32_t b, int size);
+// The pointer entry `entry` of function f (whose static parameters a call
+// through a pointer pushes): the pushed arguments are copied from the
+// software stack into f's parameter copies, and f is jumped to with PROD
+// and the stack as the caller left them. A whole function of its own.
+void emit_pointer_entry(Symbol* entry, Symbol* f);
 void emit_return();
 void emit_return_const8(int32_t k);
 void emit_return_wide(Symbol* y, int32_t b, int size);

@@ -30,6 +30,8 @@
 // the range check, whose goto would set it to its own page, and with the
 // high byte of the very address that PCL reads, so that a table crossing a
 // 256-word boundary still lands on the right slot.
+#include <vector>
+
 #include "codegen/codegen.h"
 #include "codegen/emit.h"
 #include "codegen/genlayer.h"
@@ -37,6 +39,8 @@
 #include "machine/mginst.h"
 #include "machine/reloc.h"
 #include "semantic/pcode.h"
+#include "semantic/pointer_entries.h"
+#include "semantic/size.h"
 #include "semantic/types.h"
 #include "support/cerror.h"
 
@@ -171,6 +175,13 @@ bool in_prod(const Symbol* p, int32_t k, int size) {
     return has_copy(p) || p->storage_class == STATIC_CLASS;
 }
 
+// An argument pushed onto the software stack: for an automatic parameter,
+// and for a static one when the call goes through a pointer (its entry
+// has no copy; the function's pointer entry takes the value from the stack).
+bool on_stack(const Symbol* p) {
+    return p && !has_copy(p) && (p->storage_class == AUTO_CLASS || p->storage_class == STATIC_CLASS);
+}
+
 [[noreturn]] void no_home(const Symbol* p) {
     report_abort("an argument for parameter '%s' has neither a copy nor a place on the stack\n", p ? p->name : "?");
 }
@@ -247,7 +258,7 @@ void emit_arg8(const Symbol* p, int32_t k, PcodeNode* hold) {
         special(OP_MOVWF, "PRODL");
     } else if (has_copy(p)) {
         emit_store_w(p->param_copy, 0, true);
-    } else if (p && p->storage_class == AUTO_CLASS) {
+    } else if (on_stack(p)) {
         point_at_stack_top();
         special(OP_MOVWF, "INDF0");
         raise_stack(1);
@@ -275,7 +286,7 @@ void emit_arg16(const Symbol* p, int32_t k, Symbol* y, int32_t b, PcodeNode* hol
         bank(q);
         ins_f(OP_MOVWF, q, 0);
         movpf(reg("FSR1"), q, 1);
-    } else if (p && p->storage_class == AUTO_CLASS) {
+    } else if (on_stack(p)) {
         if (y) load16(y, b);
         point_at_stack_top();
         special(OP_MOVWF, "INDF0");
@@ -293,7 +304,7 @@ void emit_arg_wide(const Symbol* p, Symbol* y, int32_t b, int size) {
         store_wide(p->param_copy, 0, size);
         return;
     }
-    if (!p || p->storage_class != AUTO_CLASS) no_home(p);
+    if (!on_stack(p)) no_home(p);
     point_at_stack_top();
     special(OP_MOVWF, "INDF0");
     special(OP_INCF, "FSR0", F);
@@ -308,6 +319,66 @@ void emit_arg_wide(const Symbol* p, Symbol* y, int32_t b, int size) {
     movpf(reg("FSR0"), stack(), 0, nullptr, RELOCT_LOW);
     ins_f(OP_INCF, stack(), 0, F, nullptr, RELOCT_LOW);
     context.pending_stack_bytes += size;
+}
+
+// ---- Pointer entries ----------------------------------------------------------------
+
+void emit_pointer_entry(Symbol* entry, Symbol* f) {
+    // The pushed parameters in declaration order: the caller pushed the
+    // last one first, so the first lies just below the stack top.
+    struct Pushed {
+        Symbol* copy;
+        int32_t size;
+    };
+    std::vector<Pushed> pushed;
+    int32_t total = 0;
+    const Declarator* d = f->declarator_list ? f->declarator_list->first() : nullptr;
+    QRN_CHECK(d && d->type == FUNCTION_DECLARATOR && d->arguments, "pointer entry of a function with parameters");
+    int k = 0;
+    for (const Symbol& p : *d->arguments) {
+        const int32_t size = size_of_symbol(&p);
+        if (pushed_through_pointer(&p, k, size)) {
+            QRN_CHECK(has_copy(&p), "a pushed parameter of a pointer entry has its copy");
+            pushed.push_back(Pushed{p.param_copy, size});
+            total += size;
+        }
+        ++k;
+    }
+    QRN_CHECK(total > 0 && total <= 255, "pointer entry: pushed bytes");
+
+    genFunctionBegin(entry);
+    // FSR0 = the lowest pushed byte (the stack top minus the bytes pushed).
+    bank(stack());
+    movfp(stack(), 0, reg("WREG"), nullptr, RELOCT_LOW);
+    ins_lit(OP_ADDLW, -total);
+    movfp(reg("WREG"), 0, reg("FSR0"), nullptr, RELOCT_LOW);
+    bool first = true;
+    for (auto it = pushed.rbegin(); it != pushed.rend(); ++it) {
+        for (int32_t i = 0; i < it->size; ++i) {
+            if (!first) special(OP_INCF, "FSR0", F);
+            first = false;
+            // The stack byte is read with the stack's bank selected, then
+            // stored with the copy's.
+            bank(stack());
+            movfp(reg("INDF0"), 0, reg("WREG"), nullptr, RELOCT_LOW);
+            bank(it->copy);
+            ins_f(OP_MOVWF, it->copy, i);
+        }
+    }
+    forget_banks();
+    if (function_range(f) == FAR_RANGE) {
+        // Anywhere in program memory: PCLATH, then a write of PCL.
+        MachineInstruction* high = ins(OP_MOVLW);
+        genVariableOperand(high, 0, f, 0, RELOCT_HIGH);
+        special(OP_MOVWF, "PCLATH");
+        MachineInstruction* low = ins(OP_MOVLW);
+        genVariableOperand(low, 0, f, 0, RELOCT_LOW);
+        special(OP_MOVWF, "PCL");
+    } else {
+        MachineInstruction* e = ins(OP_GOTO);
+        genVariableOperand(e, 0, f, 0, RELOCT_GOTO);
+    }
+    genFunctionEnd(0);
 }
 
 // ---- Returns ----------------------------------------------------------------------

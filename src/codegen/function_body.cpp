@@ -24,12 +24,6 @@
 
 namespace {
 
-// Frees the instruction list however the function's compilation ends.
-struct InstructionListGuard {
-    InstructionListGuard() { genNewInstructionList(); }
-    ~InstructionListGuard() { genFreeInstructionList(); }
-};
-
 // The call context (return label, pushed bytes) lives while the function is
 // selected.
 struct CallContextGuard {

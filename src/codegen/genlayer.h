@@ -82,6 +82,14 @@ GenSymbolOps genTypeModelSymbolOps();
 
 void genNewInstructionList();
 void genFreeInstructionList();
+// A new instruction list for as long as the guard lives, freed however the
+// work on it ends.
+struct InstructionListGuard {
+    InstructionListGuard() { genNewInstructionList(); }
+    ~InstructionListGuard() { genFreeInstructionList(); }
+    InstructionListGuard(const InstructionListGuard&) = delete;
+    InstructionListGuard& operator=(const InstructionListGuard&) = delete;
+};
 InstructionList* genInstructionList();
 MachineInstruction* genLastInstruction();
 int32_t genInstructionCount();

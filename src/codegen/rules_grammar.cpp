@@ -548,7 +548,7 @@ bool holds(int predicate, const Shape& s, const PcodeNode* const (&at)[kMaxPatte
         case P_STACK_FAR: return stack_has_range(FAR_RANGE);
         case P_NEAR_CALLED: return called_with_range(var0->value.symbol, NEAR_RANGE);
         case P_FAR_CALLED: return called_with_range(var0->value.symbol, FAR_RANGE);
-        case P_STATIC_PARAM: return is_static(n->param);
+        case P_STATIC_PARAM: return is_static(n->param) && n->param->has_param_copy;
         case P_JUMP_TABLE: return n->jump_table != 0;
         case P_SAME_LOC: return n->loc_symbol == k0->loc_symbol && n->loc_offset == k0->loc_offset;
         case P_SAME_LOC_SYMBOL: return n->loc_symbol == k0->loc_symbol;

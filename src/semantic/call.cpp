@@ -29,6 +29,7 @@
 #include "semantic/function.h"
 #include "semantic/ilayer.h"
 #include "semantic/inter.h"
+#include "semantic/pointer_entries.h"
 #include "semantic/pointers.h"
 #include "semantic/size.h"
 #include "source/position.h"
@@ -242,6 +243,14 @@ PcodeNode* call_expression(PcodeNode* f, List<PcodeNode*>* args) {
     PcodeNode* call = pcode_new(I_CALL, f, nullptr, f->line);
     type_to_node(returned, call);
     call->lvalue = 0;
+
+    const bool direct = f->op == I_REF_ROM16 && f->kids[0] && f->kids[0]->op == I_VARIABLE &&
+                        is_function(f->kids[0]->value.symbol);
+    if (direct) f->decayed = DIRECT_CALLEE;
+    if (!direct && !pointer_call_possible(parameters.get()))
+        report_error_text("a call through a function pointer cannot pass static parameters beside automatic "
+                          "ones: declare all of the parameters auto or all static, in the function and in "
+                          "the pointer's type");
 
     int32_t given = args ? args->count : 0;
     int32_t expected = parameters ? parameters->count : 0;

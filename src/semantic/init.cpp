@@ -23,6 +23,7 @@
 #include "semantic/convert.h"
 #include "semantic/ilayer.h"
 #include "semantic/inter.h"
+#include "semantic/pointer_entries.h"
 #include "semantic/pointers.h"
 #include "semantic/size.h"
 #include "semantic/struct.h"
@@ -122,7 +123,7 @@ const PcodeNode* skip_conversions(const PcodeNode* n) {
 void address_item(OwnedList<InitItem>& items, int32_t size, const PcodeNode* variable, int32_t byte_offset) {
     bool program = get_node_location(variable) == ROM_LOCATION;
     int32_t offset = program ? byte_offset / 2 : byte_offset;
-    Symbol* symbol = variable->value.symbol;
+    Symbol* symbol = address_target(variable->value.symbol);
     if (size < 1 || size > 3) report_message(999, "unexpected sizeof result in initializers");
     // Only the third byte of a 24-bit pointer tells an odd byte: a 16-bit
     // (word) program-memory address would silently name the byte before.

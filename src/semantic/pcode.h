@@ -126,10 +126,15 @@ const char* pcode_opcode_name(int opcode);
 // Number of kids of the opcode (0 outside 99..451).
 int pcode_arity(int opcode);
 
+constexpr int32_t DIRECT_CALLEE = 2;
+
 // One node of a pcode tree.
 struct PcodeNode {
     int16_t op = I_NOP;
     int32_t lvalue = 0;
+    // 1: an array or function designator turned into its address;
+    // DIRECT_CALLEE: that address is the function a call names (it is
+    // called directly, not through a pointer entry).
     int32_t decayed = 0;
     int32_t frame_size = 0;
     ScopeTable* scope = nullptr;            // I_BEGINBLOCK
