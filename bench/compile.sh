@@ -18,7 +18,8 @@
 # `#pragma code` mean nothing to them, so rom is defined away), with the
 # ratio of quarnc's time to theirs. When tcc is missing and the bench runs
 # as root with apt-get, it is installed first (set BENCH_NO_INSTALL=1 to
-# skip that); BENCH_NO_1M=1 leaves out the 1M-line file.
+# skip that); BENCH_NO_1M=1 leaves out the 1M-line file; BENCH_KEEP=DIR keeps
+# the generated files.
 # Usage: bench/compile.sh [BUILD_DIR]   (default: build)
 set -e
 here=$(cd "$(dirname "$0")" && pwd)
@@ -116,7 +117,9 @@ dense "$work/dense-100k.c" 100000
     '/* record %d */\nstatic const rec_t r%d = { N(%d), MAX(%d,3), \qr%d\q };\nunsigned int tab%d[4] = { 1, 2, %d, N(3) };\nextern int f%d(int a, char *p);\nstruct s%d { int x; char y; };\n' x20000
 
 # measure NAME COMMAND...: runs the command in $work, leaves "cpu rss_kb" in
-# $work/NAME.m; a failure prints the command's output and stops the bench.
+# $work/NAME.m; a failure prints the command's output and stops the bench.# BENCH_KEEP=DIR keeps a copy of the generated files there (for profiling).
+if [ -n "$BENCH_KEEP" ]; then mkdir -p "$BENCH_KEEP" && cp "$work"/*.c "$BENCH_KEEP"/; fi
+
 measure() {
     name=$1
     shift

@@ -8,6 +8,7 @@
 // word offset, and with /S each instruction is printed as it stands.
 #include "codegen/genlayer.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -28,6 +29,18 @@ std::unique_ptr<InstructionList> ilist;
 int32_t instruction_counter = 0;
 int32_t current_sfr_bank = -1;
 int32_t current_gpr_bank = -1;
+
+// The emitters name the special registers and run-time symbols by string
+// literal at nearly every instruction: the symbols found are kept by the
+// address of the name they were asked for (checked against the symbol's
+// name), until the next file declares them again.
+struct SystemGlobalCache {
+    static constexpr std::size_t size = 64;
+    const char* name[size] = {};
+    Symbol* symbol[size] = {};
+    static std::size_t slot(const char* n) { return (reinterpret_cast<std::uintptr_t>(n) >> 2) % size; }
+};
+SystemGlobalCache system_globals;
 
 const GenSymbolOps& ops() { return symbol_ops; }
 
@@ -198,6 +211,7 @@ int genBankSelect(Symbol* sym) {
 // ---- System globals --------------------------------------------------------------------
 
 void genDeclareSystemGlobals() {
+    system_globals = SystemGlobalCache{};
     for (const SpecialRegister& r : special_registers) {
         GenGlobalSpec desc = extern_desc(r.name, r.bytes == 2 ? UNSIGNED_TYPE : UNSIGNED_CHAR_TYPE,
                                          r.is_volatile ? VOLATILE_SQUAL : NO_SQUAL, NEAR_RANGE, RAM_LOCATION);
@@ -229,7 +243,14 @@ Symbol* genDeclareFunction(const char* name) {
 }
 
 Symbol* genSystemGlobal(const char* name) {
+    const std::size_t k = SystemGlobalCache::slot(name);
+    if (system_globals.name[k] == name && std::strcmp(ops().name(system_globals.symbol[k]), name) == 0)
+        return system_globals.symbol[k];
     Symbol* s = ops().find_global(name);
+    if (s) {
+        system_globals.name[k] = name;
+        system_globals.symbol[k] = s;
+    }
     if (!s) {
         char text[128];
         std::snprintf(text, sizeof text, "system global '%s' not resolved", name);

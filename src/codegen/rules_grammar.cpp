@@ -459,9 +459,13 @@ Grammar* build_grammar() {
     return g;
 }
 
-const Grammar& grammar() {
-    static const Grammar* g = build_grammar();
-    return *g;
+// Built on first use; read at every rule the selector tries, so the check
+// is a plain load that inlines.
+const Grammar* built_grammar = nullptr;
+
+inline const Grammar& grammar() {
+    if (__builtin_expect(built_grammar == nullptr, 0)) built_grammar = build_grammar();
+    return *built_grammar;
 }
 
 // ---------------------------------------------------------------------------

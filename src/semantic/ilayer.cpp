@@ -114,6 +114,12 @@ void release_scopes() {
     all_scopes.clear();
 }
 
+void release_function_labels() {
+    // A function's labels are resolved within its own code: once the
+    // function is written nothing refers to them.
+    if (function_scope_table) function_scope_table->labels.reset();
+}
+
 void push_scope() {
     auto* table = new (std::nothrow) ScopeTable();
     check_allocation(table);

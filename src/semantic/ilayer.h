@@ -68,6 +68,8 @@ void release_scopes();
 
 void push_scope();
 void pop_scope();
+// Frees the labels of the function last defined (its code is written).
+void release_function_labels();
 // Opens the scope of a function declarator's parameters; returns its
 // position among the open parameter scopes (their count before it).
 int open_parameter_scope();

@@ -5,7 +5,8 @@
 // fill it in place, and may keep pointers to it until it is removed. The list
 // keeps head, tail and count, so appending, pushing and popping at the front
 // are constant time; insert-after, find and remove scan from the head, while
-// remove_if drops any number of elements in one walk. It is
+// remove_if drops any number of elements in one walk. Removed nodes are
+// kept for reuse by lists of the same element type. It is
 // the sequence type of the compiler: declarator lists, instruction lists,
 // stacks (push/pop at the front) and so on.
 #pragma once
@@ -15,6 +16,15 @@
 #include <iterator>
 #include <new>
 #include <utility>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define QRN_LIST_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
+#define QRN_LIST_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
+#else
+#define QRN_LIST_POISON(p, n) ((void)(p), (void)(n))
+#define QRN_LIST_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
 
 template <typename T>
 class List {
@@ -28,6 +38,31 @@ class List {
         return reinterpret_cast<Node*>(element);
     }
     static const Node* node_of(const T* element) { return reinterpret_cast<const Node*>(element); }
+
+    // Freed nodes are kept, per element type, for the next element made:
+    // lists are built and dropped for every function, and this spares the
+    // allocator a call per element. The kept nodes stay reachable from the
+    // pool (a plain pointer, never torn down); under AddressSanitizer they
+    // are poisoned while they wait, so a use after removal is still caught.
+    struct FreeNode {
+        FreeNode* next;
+    };
+    static_assert(sizeof(Node) >= sizeof(FreeNode) && alignof(Node) >= alignof(FreeNode));
+    static inline FreeNode* free_nodes = nullptr;
+
+    static Node* make_node() {
+        if (FreeNode* f = free_nodes) {
+            QRN_LIST_UNPOISON(f, sizeof(Node));
+            free_nodes = f->next;
+            return new (static_cast<void*>(f)) Node();
+        }
+        return new (std::nothrow) Node();
+    }
+    static void free_node(Node* n) {
+        n->~Node();
+        free_nodes = new (static_cast<void*>(n)) FreeNode{free_nodes};
+        QRN_LIST_POISON(n, sizeof(Node));
+    }
 
 public:
     int32_t count = 0;
@@ -49,7 +84,7 @@ public:
 
     // New element at the end; nullptr (list unchanged) when memory runs out.
     T* append() {
-        Node* n = new (std::nothrow) Node();
+        Node* n = make_node();
         if (!n) return nullptr;
         if (tail_) tail_->next = n;
         else head_ = n;
@@ -60,7 +95,7 @@ public:
 
     // New element at the front.
     T* push() {
-        Node* n = new (std::nothrow) Node();
+        Node* n = make_node();
         if (!n) return nullptr;
         n->next = head_;
         head_ = n;
@@ -76,7 +111,7 @@ public:
         Node* at = head_;
         while (at && &at->value != element) at = at->next;
         if (!at) return nullptr;
-        Node* n = new (std::nothrow) Node();
+        Node* n = make_node();
         if (!n) return nullptr;
         n->next = at->next;
         at->next = n;
@@ -107,7 +142,7 @@ public:
         head_ = n->next;
         if (!head_) tail_ = nullptr;
         --count;
-        delete n;
+        free_node(n);
     }
 
     // Unlinks and frees `element`; nothing if it is not in the list.
@@ -123,7 +158,7 @@ public:
         else head_ = n->next;
         if (tail_ == n) tail_ = prev;
         --count;
-        delete n;
+        free_node(n);
     }
 
     // Unlinks and frees every element for which pred(element) is true, in
@@ -139,7 +174,7 @@ public:
                 if (prev) prev->next = next;
                 else head_ = next;
                 if (tail_ == n) tail_ = prev;
-                delete n;
+                free_node(n);
                 ++removed;
             } else {
                 prev = n;
@@ -155,7 +190,7 @@ public:
         Node* n = head_;
         while (n) {
             Node* next = n->next;
-            delete n;
+            free_node(n);
             n = next;
         }
         head_ = tail_ = nullptr;
