@@ -1,6 +1,8 @@
 // The assembly optimizer's driver and the analysis its passes share (see
-// optasm.h and optasm_internal.h): which instructions branch and where to,
-// basic blocks, and deleteMarked.
+// optasm.h and optasm_internal.h): which register an operand names, what
+// each instruction writes and whether and where it branches, basic blocks,
+// deleteMarked, and the map from Symbols to numbers that holds label
+// positions and core-register addresses.
 //
 // optimizeAsm runs its sequence twice: the branch pass (/Ob), deletion, the
 // unreachable-code pass (/Ou), deletion, the register-content pass over
@@ -21,8 +23,13 @@
 // and so names the instruction that moves into P; only what lies behind P
 // moves. A reference to a label plus k moves by the deletions between the
 // label and its target.
+//
+// optimizeAsm keeps one AsmCode for all functions and loads each function
+// into it, so the working arrays are allocated only while they grow.
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 #include <utility>
 
 #include "codegen/genlayer.h"
@@ -58,9 +65,11 @@ int core_address(const Symbol* s) {
     const GenSymbolOps& o = genSymbolOps();
     const char* name = o.name(s);
     if (!name || !special_register_initials[static_cast<unsigned char>(name[0])]) return -1;
-    const SpecialRegister* r = find_special_register(name);
-    if (!r || o.find_global(name) != s) return -1;
-    return r->address;
+    for (const SpecialRegister& r : special_registers) {
+        if (r.name[0] != name[0] || std::strcmp(r.name, name) != 0) continue;
+        return o.find_global(name) == s ? r.address : -1;
+    }
+    return -1;
 }
 
 optasm::Reg classify(int address) {
@@ -96,9 +105,54 @@ OptSymbolOps optTypeModelSymbolOps() {
 
 namespace optasm {
 
+// ---- A map from Symbols to numbers ---------------------------------------------------
+
+void SymbolMap::clear() {
+    size_ = 0;
+    if (++generation_ != 0) return;
+    // The generation wrapped round: no slot of an old one may pass for live.
+    for (Slot& slot : slots_) slot.generation = 0;
+    generation_ = 1;
+}
+
+void SymbolMap::set(const Symbol* key, int32_t value) {
+    if ((size_ + 1) * 2 > slots_.size()) grow();
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = home(key);; i = (i + 1) & mask) {
+        Slot& slot = slots_[i];
+        if (slot.generation != generation_) {
+            slot = Slot{key, value, generation_};
+            ++size_;
+            return;
+        }
+        if (slot.key == key) {
+            slot.value = value;
+            return;
+        }
+    }
+}
+
+void SymbolMap::grow() {
+    std::vector<Slot> old;
+    old.swap(slots_);
+    const size_t capacity = old.empty() ? 16 : old.size() * 2;
+    slots_.assign(capacity, Slot{});  // generation 0: free
+    shift_ = 64 - std::countr_zero(capacity);
+    size_ = 0;
+    for (const Slot& slot : old)
+        if (slot.generation == generation_) set(slot.key, slot.value);
+}
+
 // ---- Registers ---------------------------------------------------------------------
 
-Reg register_at(const MachineInstruction& e, int slot) {
+int CoreRegisters::address(const Symbol* s) {
+    if (const int32_t* known = known_.find(s)) return *known;
+    const int address = core_address(s);
+    known_.set(s, address);
+    return address;
+}
+
+Reg register_at(const MachineInstruction& e, int slot, CoreRegisters& cores) {
     if (e.opcode >= MG_OPCODE_COUNT) return Reg::Any;
     const Operand& op = e.operand[slot];
     const bool peripheral = mgEncoding(e.opcode).operand[slot] == MgField::P;
@@ -110,7 +164,7 @@ Reg register_at(const MachineInstruction& e, int slot) {
     }
     const Symbol* s = op.data.variable.symbol;
     if (!s || !is_register_reloc(op.data.variable.reloc)) return Reg::Any;
-    const int base = core_address(s);
+    const int base = cores.address(s);
     if (base < 0) return Reg::Other;  // data, placed in the general registers
     const int64_t address = int64_t{base} + op.data.variable.offset;
     if (address < 0 || address > width_mask) return Reg::Any;
@@ -205,12 +259,6 @@ Writes writes_of(const MachineInstruction& e) {
     return w;
 }
 
-bool writes_pcl(const MachineInstruction& e) {
-    if (e.kind != INSTRUCTION_ENTRY) return false;
-    const Writes w = writes_of(e);
-    return w.slot >= 0 && register_at(e, w.slot) == Reg::PCL;
-}
-
 bool is_skip(uint8_t opcode) {
     switch (opcode) {
     case OP_BTFSC:
@@ -227,12 +275,45 @@ bool is_skip(uint8_t opcode) {
     }
 }
 
+// A branch: skips, call, lcall, goto, the returns and every write of PCL;
+// conditional when it may also go on with the next instruction (the skips
+// that do not write PCL, call and lcall).
+Facts facts_of(const MachineInstruction& e, CoreRegisters& cores) {
+    Facts f;
+    if (e.kind != INSTRUCTION_ENTRY) return f;
+    f.writes = writes_of(e);
+    if (f.writes.slot >= 0) f.written = register_at(e, f.writes.slot, cores);
+    const bool writes_pcl = f.writes.slot >= 0 && f.written == Reg::PCL;
+    f.skip = is_skip(e.opcode);
+    const bool call = e.opcode == OP_CALL || e.opcode == OP_LCALL;
+    switch (e.opcode) {
+    case OP_CALL:
+    case OP_LCALL:
+    case OP_GOTO:
+    case OP_RETFIE:
+    case OP_RETLW:
+    case OP_RETURN: f.branch = true; break;
+    default: f.branch = f.skip || writes_pcl; break;
+    }
+    f.conditional = !writes_pcl && (f.skip || call);
+    return f;
+}
+
 // ---- One function's code ---------------------------------------------------------------
 
-AsmCode::AsmCode(Symbol* f, InstructionList& l) : function(f), list(&l) {
+void AsmCode::load(Symbol* f, InstructionList& l) {
+    function = f;
+    list = &l;
+    entries.clear();
     entries.reserve(static_cast<size_t>(l.count));
     for (MachineInstruction& e : l) entries.push_back(&e);
+    cores.clear();
+    marks = 0;
+    swept = false;
     index();
+    facts.clear();
+    facts.reserve(at.size());
+    for (const MachineInstruction* e : at) facts.push_back(facts_of(*e, cores));
 }
 
 void AsmCode::index() {
@@ -242,7 +323,7 @@ void AsmCode::index() {
     for (size_t i = 0; i < entries.size(); ++i) {
         MachineInstruction* e = entries[i];
         if (e->kind == LABEL_ENTRY) {
-            if (e->symbol) label_position[e->symbol] = e->offset;
+            if (e->symbol) label_position.set(e->symbol, e->offset);
             continue;
         }
         if (e->kind != INSTRUCTION_ENTRY) continue;
@@ -253,10 +334,10 @@ void AsmCode::index() {
     }
 }
 
-int32_t AsmCode::target(const MachineInstruction& e) const {
-    if (!is_instruction_branch(e)) internal_check("is_instruction_branch(ins)", kModule, __LINE__);
-    if (writes_pcl(e)) return 0;
-    if (is_skip(e.opcode)) return 2;
+int32_t AsmCode::target(const MachineInstruction& e, const Facts& f) const {
+    if (!f.branch) internal_check("is_instruction_branch(ins)", kModule, __LINE__);
+    if (f.writes.slot >= 0 && f.written == Reg::PCL) return 0;
+    if (f.skip) return 2;
     switch (e.opcode) {
     case OP_LCALL: return 1;
     case OP_CALL:
@@ -271,8 +352,8 @@ int32_t AsmCode::target(const MachineInstruction& e) const {
     int64_t distance;
     if (!s || s == function) {
         distance = k - e.offset;
-    } else if (auto found = label_position.find(s); found != label_position.end()) {
-        distance = found->second + k - e.offset;
+    } else if (const int32_t* label = label_position.find(s)) {
+        distance = *label + k - e.offset;
     } else if (symbol_ops.is_label(s)) {
         report_message(999, "unable to resolve label");
         return 0;
@@ -284,91 +365,119 @@ int32_t AsmCode::target(const MachineInstruction& e) const {
     return static_cast<int32_t>(distance);
 }
 
-std::vector<Block> basic_blocks(const AsmCode& code) {
+namespace {
+
+// Adds a successor to a block, keeping the two in ascending order.
+void add_successor(Block& b, int32_t successor) {
+    for (int32_t k = 0; k < b.successors; ++k)
+        if (b.successor[k] == successor) return;
+    if (b.successors == 2) internal_check("a block has at most two successors", kModule, __LINE__);
+    b.successor[b.successors++] = successor;
+    if (b.successors == 2 && b.successor[0] > b.successor[1]) std::swap(b.successor[0], b.successor[1]);
+}
+
+}  // namespace
+
+const std::vector<Block>& basic_blocks(AsmCode& code) {
     const int32_t n = code.size();
-    std::vector<int32_t> target(static_cast<size_t>(n), 0);
-    std::vector<char> branch(static_cast<size_t>(n), 0), leader(static_cast<size_t>(n), 0);
+    const int32_t end = static_cast<int32_t>(code.entries.size());
     auto inside = [n](int64_t p) { return p >= 0 && p < n; };
-    if (n > 0) leader[0] = 1;
+    // The branches with their targets, and the leaders: block_at holds 0 at
+    // a leader and -1 elsewhere until the blocks are numbered.
+    std::vector<AsmCode::Scratch::Branch>& branches = code.scratch.branches;
+    std::vector<int32_t>& block_at = code.scratch.block_at;
+    branches.clear();
+    block_at.assign(static_cast<size_t>(n), -1);
+    if (n > 0) block_at[0] = 0;
     for (int32_t p = 0; p < n; ++p) {
-        const MachineInstruction& e = *code.at[p];
-        if (!is_instruction_branch(e)) continue;
-        branch[p] = 1;
-        target[p] = code.target(e);
-        if (p + 1 < n) leader[p + 1] = 1;
-        if (target[p] != 0 && inside(int64_t{p} + target[p])) leader[p + target[p]] = 1;
+        if (!code.facts[p].branch) continue;
+        const int32_t target = code.target_at(p);
+        branches.push_back({p, target});
+        if (p + 1 < n) block_at[p + 1] = 0;
+        if (target != 0 && inside(int64_t{p} + target)) block_at[p + target] = 0;
     }
 
-    std::vector<Block> blocks;
-    std::vector<int32_t> block_at(static_cast<size_t>(n), -1);
-    blocks.push_back(Block{0, static_cast<int32_t>(code.entries.size()), {}});
-    if (n > 0) block_at[0] = 0;
+    std::vector<Block>& blocks = code.blocks;
+    blocks.clear();
+    blocks.push_back(Block{0, end});
     for (int32_t p = 1; p < n; ++p) {
-        if (!leader[p]) continue;
+        if (block_at[p] < 0) continue;
         const int32_t start = code.index_at[p];
         blocks.back().end = start;
         block_at[p] = static_cast<int32_t>(blocks.size());
-        blocks.push_back(Block{start, static_cast<int32_t>(code.entries.size()), {}});
+        blocks.push_back(Block{start, end});
     }
 
-    int32_t current = 0;
-    for (int32_t p = 0; p < n; ++p) {
-        if (block_at[p] >= 0) current = block_at[p];
-        if (!branch[p]) continue;
-        std::vector<int32_t>& out = blocks[current].successors;
-        const int64_t to = int64_t{p} + target[p];
-        if (target[p] != 0 && inside(to) && block_at[to] >= 0) out.push_back(block_at[to]);
-        if (is_conditional_branch(*code.at[p]) && p + 1 < n) out.push_back(block_at[p + 1]);
-    }
-    for (Block& b : blocks) {
-        std::sort(b.successors.begin(), b.successors.end());
-        b.successors.erase(std::unique(b.successors.begin(), b.successors.end()), b.successors.end());
+    // A branch ends its block (the next instruction leads one), so each
+    // block has at most the two successors of its last instruction.
+    const int32_t last = static_cast<int32_t>(blocks.size()) - 1;
+    for (const AsmCode::Scratch::Branch& branch : branches) {
+        const int32_t p = branch.position;
+        Block& b = blocks[p + 1 < n ? block_at[p + 1] - 1 : last];
+        const int64_t to = int64_t{p} + branch.target;
+        if (branch.target != 0 && inside(to) && block_at[to] >= 0) add_successor(b, block_at[to]);
+        if (code.facts[p].conditional && p + 1 < n) add_successor(b, block_at[p + 1]);
     }
     return blocks;
 }
 
 void delete_marked(AsmCode& code) {
+    if (code.swept && code.marks == 0) return;
+    code.swept = true;
+    code.marks = 0;
     const int32_t n = code.size();
     auto goes = [](const MachineInstruction& e) {
         return e.kind == INSTRUCTION_ENTRY && e.remove && !e.no_optimize;
     };
     // before[x]: deleted instructions at positions below x.
-    std::vector<int32_t> before(static_cast<size_t>(n) + 1, 0);
+    std::vector<int32_t>& before = code.scratch.deleted_before;
+    before.assign(static_cast<size_t>(n) + 1, 0);
     for (int32_t p = 0; p < n; ++p) before[p + 1] = before[p] + (goes(*code.at[p]) ? 1 : 0);
     const int32_t deleted = before[n];
     if (deleted == 0) return;
     auto moved = [&](int64_t x) -> int64_t { return x <= 0 ? x : x - before[std::min<int64_t>(x, n)]; };
 
     const GenSymbolOps& o = genSymbolOps();
-    std::vector<MachineInstruction*> kept;
+    std::vector<MachineInstruction*>& kept = code.scratch.kept;
+    std::vector<Facts>& kept_facts = code.scratch.kept_facts;
+    kept.clear();
+    kept_facts.clear();
     kept.reserve(code.entries.size() - static_cast<size_t>(deleted));
+    kept_facts.reserve(static_cast<size_t>(n - deleted));
     for (MachineInstruction* e : code.entries) {
         if (goes(*e)) continue;
         if (e->kind == INSTRUCTION_ENTRY) {
             // References into the function: the function plus a position,
             // or a label of the function plus a distance.
+            bool changed = false;
             for (Operand& op : e->operand) {
                 if (op.type != VARIABLE_OPERAND) continue;
                 const Symbol* s = op.data.variable.symbol;
                 int64_t base;
                 if (!s || s == code.function) {
                     base = 0;
-                } else if (auto found = code.label_position.find(s); found != code.label_position.end()) {
-                    base = found->second;
+                } else if (const int32_t* label = code.label_position.find(s)) {
+                    base = *label;
                     if (base < 0)
                         internal_check("inst->operand[0].data.variable.symbol->offset >= 0", kModule, __LINE__);
                 } else {
                     continue;
                 }
                 const int64_t to = base + op.data.variable.offset;
-                op.data.variable.offset = static_cast<int32_t>(moved(to) - moved(base));
+                const int32_t offset = static_cast<int32_t>(moved(to) - moved(base));
+                changed = changed || offset != op.data.variable.offset;
+                op.data.variable.offset = offset;
             }
+            // An operand that names a register by a symbol plus an offset
+            // may now name another.
+            kept_facts.push_back(changed ? facts_of(*e, code.cores) : code.facts[e->offset]);
         }
         e->offset = static_cast<int32_t>(moved(e->offset));
         if (e->kind == LABEL_ENTRY && e->symbol) o.set_offset(e->symbol, e->offset);
         kept.push_back(e);
     }
-    code.entries = std::move(kept);
+    code.entries.swap(kept);
+    code.facts.swap(kept_facts);
     code.list->remove_if(goes);
     code.index();
 }
@@ -378,26 +487,18 @@ void delete_marked(AsmCode& code) {
 // ---- The public pieces -------------------------------------------------------------------
 
 bool is_instruction_branch(const MachineInstruction& e) {
-    if (e.kind != INSTRUCTION_ENTRY) return false;
-    switch (e.opcode) {
-    case OP_CALL:
-    case OP_LCALL:
-    case OP_GOTO:
-    case OP_RETFIE:
-    case OP_RETLW:
-    case OP_RETURN: return true;
-    default: return optasm::is_skip(e.opcode) || optasm::writes_pcl(e);
-    }
+    optasm::CoreRegisters cores;
+    return optasm::facts_of(e, cores).branch;
 }
 
 bool is_conditional_branch(const MachineInstruction& e) {
-    if (e.kind != INSTRUCTION_ENTRY || optasm::writes_pcl(e)) return false;
-    return optasm::is_skip(e.opcode) || e.opcode == OP_CALL || e.opcode == OP_LCALL;
+    optasm::CoreRegisters cores;
+    return optasm::facts_of(e, cores).conditional;
 }
 
 int32_t branchTarget(Symbol* function, const InstructionList& list, const MachineInstruction& branch) {
     optasm::AsmCode code(function, const_cast<InstructionList&>(list));
-    return code.target(branch);
+    return code.target(branch, optasm::facts_of(branch, code.cores));
 }
 
 std::vector<BasicBlock> buildBasicBlocks(Symbol* function, InstructionList& list) {
@@ -407,7 +508,7 @@ std::vector<BasicBlock> buildBasicBlocks(Symbol* function, InstructionList& list
         BasicBlock block;
         block.number = static_cast<int32_t>(out.size());
         block.entries.assign(code.entries.begin() + b.first, code.entries.begin() + b.end);
-        block.successors = b.successors;
+        block.successors.assign(b.successor, b.successor + b.successors);
         out.push_back(std::move(block));
     }
     return out;
@@ -421,7 +522,9 @@ void deleteMarked(Symbol* function, InstructionList& list) {
 void optimizeAsm(Symbol* function) {
     InstructionList* list = genInstructionList();
     if (!list || list->count < 2) return;
-    optasm::AsmCode code(function, *list);
+    // Kept from function to function: see the note at the top.
+    static optasm::AsmCode code;
+    code.load(function, *list);
     for (int round = 0; round < 2; ++round) {
         if (branch_optimization) optasm::thread_branches(code);
         optasm::delete_marked(code);

@@ -30,11 +30,11 @@ void thread_branches(AsmCode& code) {
     const int32_t n = code.size();
     // Instructions that control can reach other than from the one before
     // them: branch targets and instructions behind a label.
-    std::vector<char> entered(static_cast<size_t>(n), 0);
+    std::vector<char>& entered = code.scratch.entered;
+    entered.assign(static_cast<size_t>(n), 0);
     for (int32_t p = 0; p < n; ++p) {
-        const MachineInstruction& e = *code.at[p];
-        if (!is_instruction_branch(e)) continue;
-        const int64_t to = int64_t{p} + code.target(e);
+        if (!code.facts[p].branch) continue;
+        const int64_t to = int64_t{p} + code.target_at(p);
         if (to != p && to >= 0 && to < n) entered[to] = 1;
     }
     for (const MachineInstruction* e : code.entries)
@@ -43,7 +43,7 @@ void thread_branches(AsmCode& code) {
     for (int32_t i = 0; i < n;) {
         MachineInstruction& e = *code.at[i];
         if (e.opcode == OP_GOTO && !e.no_optimize) {
-            const int32_t t = code.target(e);
+            const int32_t t = code.target_at(i);
             MachineInstruction* g = t != 0 ? code.instruction(i + t) : nullptr;
             if (g) {
                 if (g->opcode == OP_GOTO) {
@@ -55,6 +55,7 @@ void thread_branches(AsmCode& code) {
                     e.opcode = OP_RETLW;
                     e.operand[0] = g->operand[0];
                 }
+                code.refresh(i);
                 ++i;
                 continue;
             }
@@ -63,9 +64,10 @@ void thread_branches(AsmCode& code) {
             MachineInstruction& g = *code.at[i + 1];
             const bool guarded = i > 0 && is_skip(code.at[i - 1]->opcode);
             if (g.opcode == OP_GOTO && !e.no_optimize && !g.no_optimize && !entered[i + 1] && !guarded &&
-                code.target(g) == 2) {
+                code.target_at(i + 1) == 2) {
                 e.opcode = e.opcode == OP_BTFSC ? OP_BTFSS : OP_BTFSC;
-                g.remove = 1;
+                code.refresh(i);
+                code.mark(g);
                 i += 2;
                 continue;
             }
@@ -76,17 +78,16 @@ void thread_branches(AsmCode& code) {
 
 namespace {
 
-// Positions with a label the user wrote (C or assembly) in front; the
-// compiler's own labels begin "##".
-std::vector<char> user_labels(const AsmCode& code) {
+// Marks the positions with a label the user wrote (C or assembly) in
+// front; the compiler's own labels begin "##".
+void mark_user_labels(const AsmCode& code, std::vector<char>& at) {
     const GenSymbolOps& o = genSymbolOps();
-    std::vector<char> at(static_cast<size_t>(code.size()), 0);
+    at.assign(static_cast<size_t>(code.size()), 0);
     for (const MachineInstruction* e : code.entries) {
         if (e->kind != LABEL_ENTRY || !e->symbol || e->offset < 0 || e->offset >= code.size()) continue;
         const char* name = o.name(e->symbol);
         if (name && std::strncmp(name, "##", 2) != 0) at[e->offset] = 1;
     }
-    return at;
 }
 
 }  // namespace
@@ -94,11 +95,13 @@ std::vector<char> user_labels(const AsmCode& code) {
 void remove_unreachable_code(AsmCode& code) {
     for (int repeat = 0; repeat < 6; ++repeat) {
         const size_t count = code.entries.size();
-        const std::vector<Block> blocks = basic_blocks(code);
-        const std::vector<char> labelled = user_labels(code);
-        std::vector<char> reached(blocks.size(), 0);
+        const std::vector<Block>& blocks = basic_blocks(code);
+        std::vector<char>& labelled = code.scratch.labelled;
+        mark_user_labels(code, labelled);
+        std::vector<char>& reached = code.scratch.reached;
+        reached.assign(blocks.size(), 0);
         for (const Block& b : blocks)
-            for (int32_t s : b.successors) reached[s] = 1;
+            for (int32_t k = 0; k < b.successors; ++k) reached[b.successor[k]] = 1;
         for (size_t k = 1; k < blocks.size(); ++k) {
             if (reached[k]) continue;
             const Block& b = blocks[k];
@@ -107,7 +110,7 @@ void remove_unreachable_code(AsmCode& code) {
                 kept = code.entries[i]->kind == INSTRUCTION_ENTRY && labelled[code.entries[i]->offset];
             if (kept) continue;
             for (int32_t i = b.first; i < b.end; ++i)
-                if (code.entries[i]->kind == INSTRUCTION_ENTRY) code.entries[i]->remove = 1;
+                if (code.entries[i]->kind == INSTRUCTION_ENTRY) code.mark(*code.entries[i]);
         }
         delete_marked(code);
         if (code.entries.size() >= count) break;

@@ -72,7 +72,7 @@ public:
         for (int32_t i = b.first; i < b.end; ++i) {
             MachineInstruction& e = *code_.entries[i];
             if (e.kind == LABEL_ENTRY) forget_all();
-            else if (e.kind == INSTRUCTION_ENTRY) step(e);
+            else if (e.kind == INSTRUCTION_ENTRY) step(e, code_.facts[e.offset]);
         }
     }
 
@@ -85,13 +85,13 @@ private:
         return e.offset > 0 && is_skip(code_.at[e.offset - 1]->opcode);
     }
     void remove_if(MachineInstruction& e, bool redundant) {
-        if (redundant && !guarded(e)) e.remove = 1;
+        if (redundant && !guarded(e)) code_.mark(e);
     }
     // QX100: movlr and GPR bank selections go; false when this one must stay
     // (user assembly, or guarded by a skip) and so still has its effect.
     bool removed_on_qx100(MachineInstruction& e) {
         if (!qx100_ || e.no_optimize || guarded(e)) return false;
-        e.remove = 1;
+        code_.mark(e);
         return true;
     }
 
@@ -140,8 +140,7 @@ private:
 
     // clrf and setf: the register gets the value, and W too when the s bit
     // is 0.
-    void clear_or_set(MachineInstruction& e, uint8_t value) {
-        const Reg r = register_at(e, 0);
+    void clear_or_set(MachineInstruction& e, Reg r, uint8_t value) {
         const int s = destination_bit(e);
         if (r == Reg::W) {
             remove_if(e, set_bits(w_, value, 0xFF));
@@ -164,8 +163,7 @@ private:
         else if (s < 0) w_ = Content{};
     }
 
-    void bit_set_or_clear(MachineInstruction& e, bool set) {
-        const Reg r = register_at(e, 0);
+    void bit_set_or_clear(MachineInstruction& e, Reg r, bool set) {
         Content* c = followed(r);
         if (!c) {
             clobber(r);
@@ -179,7 +177,9 @@ private:
         remove_if(e, set_bits(*c, set ? bit : 0, bit));
     }
 
-    void step(MachineInstruction& e) {
+    // `f` holds the instruction's facts; the register clrf, setf, bcf, bsf
+    // and movwf name is the one they write.
+    void step(MachineInstruction& e, const Facts& f) {
         switch (e.opcode) {
         case OP_BANKSEL: banksel(e); return;
         case OP_MOVLR:
@@ -206,23 +206,22 @@ private:
         case OP_IORLW:
         case OP_XORLW:
         case OP_SUBLW: literal_to_w(e); return;
-        case OP_CLRF: clear_or_set(e, 0x00); return;
-        case OP_SETF: clear_or_set(e, 0xFF); return;
-        case OP_BCF: bit_set_or_clear(e, false); return;
-        case OP_BSF: bit_set_or_clear(e, true); return;
+        case OP_CLRF: clear_or_set(e, f.written, 0x00); return;
+        case OP_SETF: clear_or_set(e, f.written, 0xFF); return;
+        case OP_BCF: bit_set_or_clear(e, f.written, false); return;
+        case OP_BSF: bit_set_or_clear(e, f.written, true); return;
         case OP_MOVWF:
             // movwf WREG changes nothing.
-            if (register_at(e, 0) != Reg::W) clobber(register_at(e, 0));
+            if (f.written != Reg::W) clobber(f.written);
             return;
         default: break;
         }
-        const Writes w = writes_of(e);
-        if (w.unknown) {
+        if (f.writes.unknown) {
             forget_all();
             return;
         }
-        if (w.w) w_ = Content{};
-        if (w.slot >= 0) clobber(register_at(e, w.slot));
+        if (f.writes.w) w_ = Content{};
+        if (f.writes.slot >= 0) clobber(f.written);
     }
 
     AsmCode& code_;

@@ -9,6 +9,7 @@
 // list, one entry a line: "POSITION mnemonic operands" for instructions,
 // "NAME@POSITION:" for labels, "[begin]" and "[end@POSITION]" for the
 // function's bounds, "*" after user-assembly (no_optimize) instructions.
+// The optimizer's map from Symbols to numbers is tested on its own.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -19,6 +20,7 @@
 
 #include "codegen/genlayer.h"
 #include "codegen/optasm.h"
+#include "codegen/optasm_internal.h"
 #include "machine/mgproc.h"
 #include "source/position.h"
 #include "support/cerror.h"
@@ -709,6 +711,50 @@ TEST_F(OptAsm, Qx100DeletesGprBankSelections) {
               "[end@8]\n");
 }
 
+// What the optimizer learns of a symbol holds for one function only: the
+// same Symbol may name data in one function and W in the next.
+TEST_F(OptAsm, RegistersAreRecognisedAfreshInEachFunction) {
+    Symbol* w = R("WREG");
+    TestSym& wreg = *T(w);
+    wreg.name = "wreg_data";
+    lit(OP_MOVLW, 1);
+    reg(OP_INCF, w, 1);  // data: W still holds 1
+    lit(OP_MOVLW, 1);
+    EXPECT_EQ(optimized(),
+              "[begin]\n"
+              "0 movlw 0x1\n"
+              "1 incf wreg_data,0x1\n"
+              "[end@2]\n");
+
+    wreg.name = "WREG";
+    genNewInstructionList();
+    genFunctionBegin(S(g));
+    lit(OP_MOVLW, 1);
+    reg(OP_INCF, w, 1);  // W itself
+    lit(OP_MOVLW, 1);
+    genFunctionEnd(0);
+    genResolveOperands(S(g));
+    optimizeAsm(S(g));
+    EXPECT_EQ(text(),
+              "[begin]\n"
+              "0 movlw 0x1\n"
+              "1 incf WREG,0x1\n"
+              "2 movlw 0x1\n"
+              "[end@3]\n");
+}
+
+// An instruction marked before the optimizer runs goes with the rest.
+TEST_F(OptAsm, InstructionsMarkedBeforehandGo) {
+    op(OP_NOP);
+    lit(OP_MOVLW, 1)->remove = 1;
+    op(OP_RETURN);
+    EXPECT_EQ(optimized(),
+              "[begin]\n"
+              "0 nop\n"
+              "1 return\n"
+              "[end@2]\n");
+}
+
 TEST_F(OptAsm, AFunctionOfOneEntryIsLeftAlone) {
     genNewInstructionList();
     lit(OP_MOVLW, 1)->remove = 1;
@@ -878,6 +924,63 @@ TEST_F(OptAsm, TheFirstBlockAlwaysStays) {
               "0 movlw 0x1\n"
               "1 goto f\n"
               "[end@2]\n");
+}
+
+// ---- The map from Symbols to numbers ------------------------------------------------------
+
+// Keys are addresses; neighbouring bytes share their hash's input (the low
+// three bits are dropped), so runs of them collide and probe.
+const Symbol* key(std::vector<char>& storage, size_t i) { return reinterpret_cast<const Symbol*>(&storage[i]); }
+
+TEST(OptAsmSymbolMap, SetsFindsAndReplaces) {
+    std::vector<char> storage(64);
+    optasm::SymbolMap map;
+    EXPECT_EQ(map.find(key(storage, 0)), nullptr);
+    map.set(key(storage, 0), 7);
+    map.set(key(storage, 1), -3);
+    map.set(key(storage, 0), 9);
+    ASSERT_NE(map.find(key(storage, 0)), nullptr);
+    EXPECT_EQ(*map.find(key(storage, 0)), 9);
+    EXPECT_EQ(*map.find(key(storage, 1)), -3);
+    EXPECT_EQ(map.find(key(storage, 2)), nullptr);
+    EXPECT_EQ(map.size(), 2u);
+}
+
+TEST(OptAsmSymbolMap, GrowsAndKeepsEveryKey) {
+    std::vector<char> storage(5000);
+    optasm::SymbolMap map;
+    for (size_t i = 0; i < storage.size(); i += 3) map.set(key(storage, i), static_cast<int32_t>(i));
+    EXPECT_EQ(map.size(), (storage.size() + 2) / 3);
+    for (size_t i = 0; i < storage.size(); ++i) {
+        const int32_t* found = map.find(key(storage, i));
+        if (i % 3 == 0) {
+            ASSERT_NE(found, nullptr) << i;
+            EXPECT_EQ(*found, static_cast<int32_t>(i));
+        } else {
+            EXPECT_EQ(found, nullptr) << i;
+        }
+    }
+}
+
+TEST(OptAsmSymbolMap, ClearForgetsEverything) {
+    std::vector<char> storage(300);
+    optasm::SymbolMap map;
+    for (size_t i = 0; i < 200; ++i) map.set(key(storage, i), 1);
+    map.clear();
+    EXPECT_EQ(map.size(), 0u);
+    for (size_t i = 0; i < 200; ++i) EXPECT_EQ(map.find(key(storage, i)), nullptr) << i;
+    // Filled again, past the size it had: old entries stay gone.
+    for (size_t i = 100; i < 300; ++i) map.set(key(storage, i), 2);
+    EXPECT_EQ(map.size(), 200u);
+    for (size_t i = 0; i < 300; ++i) {
+        const int32_t* found = map.find(key(storage, i));
+        if (i < 100) {
+            EXPECT_EQ(found, nullptr) << i;
+        } else {
+            ASSERT_NE(found, nullptr) << i;
+            EXPECT_EQ(*found, 2);
+        }
+    }
 }
 
 }  // namespace
