@@ -9,14 +9,14 @@
 // labels placed in the function. Passes read and change entries in place
 // and only mark deletions; a pass that rewrites an instruction refreshes its
 // facts, and delete_marked drops the marked entries from the arrays and the
-// list in one sweep and brings every position up to date, so each pass stays
-// linear in the length of the function. Marks go through AsmCode::mark,
+// list in one sweep and brings every position up to date (and the facts of
+// an instruction whose operand moved), so each pass stays linear in the
+// length of the function. Marks go through AsmCode::mark,
 // which counts them: a sweep with nothing marked since the one before is
 // skipped (the first one after loading always runs, for entries that came
-// marked). The arrays, and the scratch arrays
-// the passes work in, are cleared rather than freed between functions, so
-// that the optimizer stops allocating once they have grown to the largest
-// function.
+// marked). The arrays, and the scratch arrays the passes work in, are
+// cleared rather than freed between functions, so that the optimizer stops
+// allocating once they have grown to the largest function.
 //
 // Registers are recognised by their data-memory address: a literal operand
 // as the instruction's field holds it, or a symbolic operand naming one of
