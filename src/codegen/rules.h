@@ -119,6 +119,13 @@ const Rule& grammar_rule(int number);
 const std::vector<const Rule*>& rules_for_root(int opcode);
 // The chain rules whose pattern is this nonterminal, in increasing number.
 const std::vector<const Rule*>& chain_rules_from(int nt);
+// The same two tables whole, for the selector's inner loops: by_root is
+// indexed by opcode (0..I_OPCODE_ENDVAL), chains_from by nonterminal.
+struct RuleTables {
+    const std::vector<const Rule*>* by_root;
+    const std::vector<const Rule*>* chains_from;
+};
+RuleTables rule_tables();
 // The rule number of the index-th rule (1-based) of a nonterminal; 0 when
 // the index is 0 or out of range.
 int rule_number_by_index(int nt, int index);

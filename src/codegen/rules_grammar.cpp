@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "codegen/rules.h"
+#include "codegen/selector.h"
 #include "semantic/ilayer.h"
 #include "semantic/pcode.h"
 #include "semantic/size.h"
@@ -502,6 +503,15 @@ bool stack_has_range(uint8_t range) {
     return stack && get_symbol_range(stack) == range;
 }
 
+// The size of a node's value, kept in its labelling record once known
+// (working it out copies the node's type).
+int32_t node_size(const PcodeNode* n) {
+    SelectorState* s = n->state;
+    if (!s) return SizeofExpression(n);
+    if (s->size == SelectorState::UNKNOWN_SIZE) s->size = SizeofExpression(n);
+    return s->size;
+}
+
 bool called_with_range(const Symbol* f, uint8_t range) {
     return f && is_function(f) && function_range(f) == range;
 }
@@ -541,13 +551,13 @@ bool holds(int predicate, const Shape& s, const PcodeNode* const (&at)[kMaxPatte
         case P_OFFSET_EVEN: return (n->value.offset & 1) == 0;
         case P_OFFSET_ODD: return (n->value.offset & 1) != 0;
         case P_SIZE_1:
-        case P_SIZE_N_1: return SizeofExpression(n) == 1;
+        case P_SIZE_N_1: return node_size(n) == 1;
         case P_SIZE_2:
-        case P_SIZE_N_2: return SizeofExpression(n) == 2;
+        case P_SIZE_N_2: return node_size(n) == 2;
         case P_SIZE_3:
-        case P_SIZE_N_3: return SizeofExpression(n) == 3;
+        case P_SIZE_N_3: return node_size(n) == 3;
         case P_SIZE_4:
-        case P_SIZE_N_4: return SizeofExpression(n) == 4;
+        case P_SIZE_N_4: return node_size(n) == 4;
         case P_STACK_NEAR: return stack_has_range(NEAR_RANGE);
         case P_STACK_FAR: return stack_has_range(FAR_RANGE);
         case P_NEAR_CALLED: return called_with_range(var0->value.symbol, NEAR_RANGE);
@@ -711,6 +721,11 @@ const std::vector<const Rule*>& rules_for_root(int opcode) {
     static const std::vector<const Rule*> none;
     if (opcode < I_OPCODE_STARTVAL || opcode > I_OPCODE_ENDVAL) return none;
     return grammar().by_root[opcode];
+}
+
+RuleTables rule_tables() {
+    const Grammar& g = grammar();
+    return RuleTables{g.by_root.data(), g.chains_from.data()};
 }
 
 const std::vector<const Rule*>& chain_rules_from(int nt) {

@@ -53,6 +53,14 @@ struct Frame {
     throw FunctionNotCompiled{};
 }
 
+// The walks' stacks, kept from tree to tree.
+struct LabelItem {
+    PcodeNode* node;
+    bool kids_done;
+};
+std::vector<LabelItem> label_stack;
+std::vector<Frame> frame_stack;
+
 Frame make_frame(PcodeNode* node, int goal) {
     Frame f{};
     f.node = node;
@@ -79,16 +87,24 @@ void check_applicable(const Frame& f) {
 // ---- Labelling ------------------------------------------------------------------
 
 SelectorState* Selector::new_state() {
-    if (blocks_.empty() || used_in_block_ == BLOCK_STATES) {
+    if (blocks_.empty()) {
         blocks_.emplace_back(new (std::nothrow) SelectorState[BLOCK_STATES]);
         check_allocation(blocks_.back().get());
+        block_ = 0;
+        used_in_block_ = 0;
+    } else if (used_in_block_ == BLOCK_STATES) {
+        if (++block_ == blocks_.size()) {
+            blocks_.emplace_back(new (std::nothrow) SelectorState[BLOCK_STATES]);
+            check_allocation(blocks_.back().get());
+        }
         used_in_block_ = 0;
     }
-    SelectorState* s = &blocks_.back()[used_in_block_++];
+    SelectorState* s = &blocks_[block_][used_in_block_++];
     for (int i = 0; i < NT_COUNT; ++i) {
         s->cost[i] = UNSET_COST;
         s->rule[i] = 0;
     }
+    s->size = SelectorState::UNKNOWN_SIZE;
     return s;
 }
 
@@ -100,7 +116,7 @@ void Selector::store(PcodeNode* n, SelectorState* s, int nt, int cost, const Rul
     // value closed at once. Every store lowers a cost, so this ends.
     // A rule's own cost is never negative, so a chain rule whose target
     // already costs no more than `cost` is passed without costing it.
-    for (const Rule* c : chain_rules_from(nt)) {
+    for (const Rule* c : tables_.chains_from[nt]) {
         if (cost >= s->cost[c->lhs]) continue;
         int total = cost + rule_cost(*c, n);
         if (total < s->cost[c->lhs]) store(n, s, c->lhs, total, *c);
@@ -109,7 +125,8 @@ void Selector::store(PcodeNode* n, SelectorState* s, int nt, int cost, const Rul
 
 void Selector::label_node(PcodeNode* n) {
     const int op = n->op;
-    const std::vector<const Rule*>& rules = rules_for_root(op);
+    if (op < I_OPCODE_STARTVAL || op > I_OPCODE_ENDVAL) report_abort("Bad terminal %d\n", op);
+    const std::vector<const Rule*>& rules = tables_.by_root[op];
     if (rules.empty() && !opcode_in_patterns(op) && !opcode_known_unmatched(op))
         report_abort("Bad terminal %d\n", op);
     SelectorState* s = new_state();
@@ -136,14 +153,11 @@ void Selector::label_node(PcodeNode* n) {
 void Selector::label(PcodeNode* root) {
     if (!root) report_abort("Null tree\n");
     // Post-order without recursion: a node is labelled once both kids are.
-    struct Item {
-        PcodeNode* node;
-        bool kids_done;
-    };
-    std::vector<Item> stack;
+    std::vector<LabelItem>& stack = label_stack;
+    stack.clear();
     stack.push_back({root, false});
     while (!stack.empty()) {
-        Item item = stack.back();
+        LabelItem item = stack.back();
         stack.pop_back();
         PcodeNode* n = item.node;
         if (item.kids_done) {
@@ -174,7 +188,8 @@ int selector_kids(PcodeNode* node, int rule, PcodeNode* kids[4]) {
 // ---- Storage and emission ------------------------------------------------------------
 
 void Selector::reduce(PcodeNode* root) {
-    std::vector<Frame> stack;
+    std::vector<Frame>& stack = frame_stack;
+    stack.clear();
     current_tree = root;
 
     // Storage: before-kids steps on the way down, after-kids steps on the
@@ -237,7 +252,9 @@ const PcodeNode* selector_next_statement() {
 }
 
 void select_function(List<PcodeNode*>& statements) {
-    Selector selector;
+    // One selector for the run: its record blocks serve every function.
+    static Selector selector;
+    selector.reset();
     trace_depth = 0;
     for (PcodeNode** e = statements.first(); e; e = List<PcodeNode*>::next(e)) {
         if (!*e) continue;

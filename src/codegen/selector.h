@@ -34,6 +34,10 @@ struct Symbol;
 struct SelectorState {
     int16_t cost[NT_COUNT];
     uint16_t rule[NT_COUNT];  // index among the rules of the nonterminal; 0: none
+    // The size of the node's value, worked out the first time a rule's
+    // condition asks for it (UNKNOWN_SIZE until then).
+    static constexpr int32_t UNKNOWN_SIZE = -0x10000;
+    int32_t size;
 };
 
 // Thrown when a function cannot be compiled (a tree no rule covers, or an
@@ -43,6 +47,7 @@ struct FunctionNotCompiled {};
 
 class Selector {
 public:
+    Selector() : tables_(rule_tables()) {}
     // Labels the subtree (the labelling pass).
     void label(PcodeNode* root);
     // Runs the storage and emission passes over a labelled tree for `stmt`.
@@ -53,8 +58,22 @@ private:
     void label_node(PcodeNode* n);
     void store(PcodeNode* n, SelectorState* s, int nt, int cost, const Rule& r);
 
+    // Labelling records in blocks, kept from function to function: a new
+    // function starts again at the first block.
     std::vector<std::unique_ptr<SelectorState[]>> blocks_;
+    std::size_t block_ = 0;
     int used_in_block_ = 0;
+
+public:
+    // Forgets every record (the next function reuses their blocks).
+    void reset() {
+        block_ = 0;
+        used_in_block_ = 0;
+        tables_ = rule_tables();
+    }
+
+private:
+    RuleTables tables_;
 };
 
 // The rule the record holds for a goal nonterminal: 0 when there is none

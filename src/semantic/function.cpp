@@ -282,11 +282,9 @@ void end_function_definition(Symbol* function, int32_t line) {
         }
     }
     if (function_sink) function_sink(function, *statements, frame, exit_label);
-    // Written (or dumped): nothing refers to the function's nodes and
-    // labels any more.
+    // Written (or dumped): nothing refers to the function's nodes any more.
     statements.reset();
     pcode_release_since(function_node_mark);
-    release_function_labels();
 }
 
 void dump_function(Symbol*, List<PcodeNode*>& statements, int32_t, Symbol*) { dump_statement_list(statements); }

@@ -114,12 +114,6 @@ void release_scopes() {
     all_scopes.clear();
 }
 
-void release_function_labels() {
-    // A function's labels are resolved within its own code: once the
-    // function is written nothing refers to them.
-    if (function_scope_table) function_scope_table->labels.reset();
-}
-
 void push_scope() {
     auto* table = new (std::nothrow) ScopeTable();
     check_allocation(table);
@@ -130,7 +124,13 @@ void push_scope() {
     List<Symbol*>** l = symlist_list.push();
     check_allocation(l);
     *l = &table->symbol_list;
-    if (symtbl_list.count == 2) function_scope_table = table;
+    if (symtbl_list.count == 2) {
+        // A scope right inside the file's: the previous function, if any,
+        // has been written, and its labels (resolved within its own code)
+        // are freed.
+        if (function_scope_table) function_scope_table->labels.reset();
+        function_scope_table = table;
+    }
 }
 
 void pop_scope() {

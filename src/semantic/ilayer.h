@@ -66,10 +66,9 @@ struct ScopeTable {
 void create_file_scope();
 void release_scopes();
 
+// A scope right inside the file's frees the labels of the function before.
 void push_scope();
 void pop_scope();
-// Frees the labels of the function last defined (its code is written).
-void release_function_labels();
 // Opens the scope of a function declarator's parameters; returns its
 // position among the open parameter scopes (their count before it).
 int open_parameter_scope();

@@ -400,6 +400,9 @@ TEST_F(RulesOnTrees, Costs) {
         n->jump_table = table;
         return n;
     };
+    Symbol* copied = symbol("p", UNSIGNED_LONG_TYPE, STATIC_CLASS);
+    copied->has_param_copy = 1;
+    copied->param_copy = l;
     auto arg24 = [&](Symbol* param) {
         PcodeNode* n = op(I_ARG24, var(l));
         n->param = param;
@@ -474,7 +477,11 @@ TEST_F(RulesOnTrees, Costs) {
         {549, call(near_f, UNSIGNED_CHAR_TYPE), 1},
         {549, call(near_f, UNSIGNED_TYPE), COST_UNLESS},
         {552, call(near_f, UNSIGNED_TYPE), 1},
-        {563, arg24(g), 0},
+        // A static parameter with its copy (a direct call); a static
+        // parameter entry without one (a call through a pointer, whose
+        // argument goes onto the stack) and an automatic one.
+        {563, arg24(copied), 0},
+        {563, arg24(g), COST_UNLESS},
         {563, arg24(a), COST_UNLESS},
         {563, arg24(nullptr), COST_UNLESS},
         // Bit fields.
