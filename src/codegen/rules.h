@@ -100,6 +100,9 @@ struct CostProgram {
     uint8_t term_count = 0;
 };
 
+// The cost of a phrase without conditions (the same at every node).
+inline int fixed_cost(const CostProgram& p) { return p.kind == CostProgram::ADDITIVE ? p.base : p.otherwise; }
+
 struct Rule {
     int number = 0;
     const char* text = nullptr;
@@ -143,6 +146,19 @@ int rule_cost(const Rule& rule, const PcodeNode* node);
 // The nodes under the rule's nonterminal leaves, left to right (for a chain
 // rule, the node itself). Returns the count; at most 4.
 int rule_kids(const Rule& rule, PcodeNode* node, PcodeNode* kids[4]);
+
+// The three above in one walk of the pattern, for the labeller: the nodes
+// the pattern covers are gathered once. `match_rule` is rule_matches plus
+// rule_kids (false, nothing else filled, when the opcodes differ), and
+// `matched_cost` is rule_cost on the nodes it gathered.
+struct RuleMatch {
+    static constexpr int kPositions = 16;
+    const PcodeNode* at[kPositions];
+    PcodeNode* kids[4];
+    int kid_count;
+};
+bool match_rule(const Rule& rule, PcodeNode* node, RuleMatch& m);
+int matched_cost(const Rule& rule, const RuleMatch& m);
 
 // Parses one cost phrase; false with a message when a phrase or condition
 // is not understood. Exposed for the table's self-check.

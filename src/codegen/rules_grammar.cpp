@@ -521,33 +521,36 @@ bool same_variable(const PcodeNode* a, const PcodeNode* b) {
 }
 
 bool holds(int predicate, const Shape& s, const PcodeNode* const (&at)[kMaxPattern]) {
+    // Each condition reads only what it needs of the covered nodes: these
+    // are worked out in the case that asks for them, not for every call.
     const PcodeNode* n = at[0];
-    const PcodeNode* k0 = s.k0 >= 0 ? at[s.k0] : nullptr;
-    const Symbol* k0_symbol = k0 ? k0->value.symbol : nullptr;
-    const Symbol* v = n->value.symbol;
-    const PcodeNode* var0 = s.variables[0] >= 0 ? at[s.variables[0]] : nullptr;
-    const PcodeNode* var1 = s.variables[1] >= 0 ? at[s.variables[1]] : nullptr;
-    const PcodeNode* field0 = s.bitfields[0] >= 0 ? at[s.bitfields[0]] : nullptr;
-    const PcodeNode* field1 = s.bitfields[1] >= 0 ? at[s.bitfields[1]] : nullptr;
-    uint32_t raw = 0, mask = 0xFFFFFFFFu;
-    if (s.constant >= 0) {
-        raw = static_cast<uint32_t>(at[s.constant]->value.const_value);
-        mask = width_mask(at[s.constant]->op);
-    }
-    const uint32_t k8 = raw & 0xFFu, k16 = raw & 0xFFFFu, k = raw & mask, not_k = ~raw & mask;
-    const uint32_t not_k8 = ~raw & 0xFFu, not_k16 = ~raw & 0xFFFFu;
+    auto K0 = [&] { return s.k0 >= 0 ? at[s.k0] : nullptr; };
+    auto k0_symbol = [&]() -> const Symbol* { return s.k0 >= 0 ? at[s.k0]->value.symbol : nullptr; };
+    auto v = [&] { return n->value.symbol; };
+    auto var0 = [&] { return s.variables[0] >= 0 ? at[s.variables[0]] : nullptr; };
+    auto var1 = [&] { return s.variables[1] >= 0 ? at[s.variables[1]] : nullptr; };
+    auto field0 = [&] { return s.bitfields[0] >= 0 ? at[s.bitfields[0]] : nullptr; };
+    auto field1 = [&] { return s.bitfields[1] >= 0 ? at[s.bitfields[1]] : nullptr; };
+    auto raw = [&] { return s.constant >= 0 ? static_cast<uint32_t>(at[s.constant]->value.const_value) : 0u; };
+    auto mask = [&] { return s.constant >= 0 ? width_mask(at[s.constant]->op) : 0xFFFFFFFFu; };
+    auto k8 = [&] { return raw() & 0xFFu; };
+    auto k16 = [&] { return raw() & 0xFFFFu; };
+    auto k = [&] { return raw() & mask(); };
+    auto not_k = [&] { return ~raw() & mask(); };
+    auto not_k8 = [&] { return ~raw() & 0xFFu; };
+    auto not_k16 = [&] { return ~raw() & 0xFFFFu; };
     switch (predicate) {
-        case P_STATIC_K0: return is_static(k0_symbol);
-        case P_AUTO_K0: return is_auto(k0_symbol);
-        case P_RAM_K0: return in_ram(k0_symbol);
-        case P_FAR_K0: return is_far(k0_symbol);
-        case P_K0_NOT_IN_ROM: return get_node_location(k0) != ROM_LOCATION;
-        case P_STATIC_VARIABLE: return is_static(var0->value.symbol);
-        case P_STATIC_V: return is_static(v);
-        case P_AUTO_V: return is_auto(v);
-        case P_ROM_V: return in_rom(v);
-        case P_NOT_ROM_V: return v && !in_rom(v);
-        case P_RAM_V: return in_ram(v);
+        case P_STATIC_K0: return is_static(k0_symbol());
+        case P_AUTO_K0: return is_auto(k0_symbol());
+        case P_RAM_K0: return in_ram(k0_symbol());
+        case P_FAR_K0: return is_far(k0_symbol());
+        case P_K0_NOT_IN_ROM: return get_node_location(K0()) != ROM_LOCATION;
+        case P_STATIC_VARIABLE: return is_static(var0()->value.symbol);
+        case P_STATIC_V: return is_static(v());
+        case P_AUTO_V: return is_auto(v());
+        case P_ROM_V: return in_rom(v());
+        case P_NOT_ROM_V: return v() && !in_rom(v());
+        case P_RAM_V: return in_ram(v());
         case P_OFFSET_EVEN: return (n->value.offset & 1) == 0;
         case P_OFFSET_ODD: return (n->value.offset & 1) != 0;
         case P_SIZE_1:
@@ -560,44 +563,44 @@ bool holds(int predicate, const Shape& s, const PcodeNode* const (&at)[kMaxPatte
         case P_SIZE_N_4: return node_size(n) == 4;
         case P_STACK_NEAR: return stack_has_range(NEAR_RANGE);
         case P_STACK_FAR: return stack_has_range(FAR_RANGE);
-        case P_NEAR_CALLED: return called_with_range(var0->value.symbol, NEAR_RANGE);
-        case P_FAR_CALLED: return called_with_range(var0->value.symbol, FAR_RANGE);
+        case P_NEAR_CALLED: return called_with_range(var0()->value.symbol, NEAR_RANGE);
+        case P_FAR_CALLED: return called_with_range(var0()->value.symbol, FAR_RANGE);
         case P_STATIC_PARAM: return is_static(n->param) && n->param->has_param_copy;
         case P_JUMP_TABLE: return n->jump_table != 0;
-        case P_SAME_LOC: return n->loc_symbol == k0->loc_symbol && n->loc_offset == k0->loc_offset;
-        case P_SAME_LOC_SYMBOL: return n->loc_symbol == k0->loc_symbol;
+        case P_SAME_LOC: return n->loc_symbol == K0()->loc_symbol && n->loc_offset == K0()->loc_offset;
+        case P_SAME_LOC_SYMBOL: return n->loc_symbol == K0()->loc_symbol;
         case P_SAME_K0_INNER:
-        case P_SAME_VARIABLE: return same_variable(var0, var1);
-        case P_WIDTH_1: return field0->bit_width == 1;
-        case P_BOTH_WIDTH_1: return field0->bit_width == 1 && field1->bit_width == 1;
-        case P_BOTH_STATIC: return is_static(var0->value.symbol) && is_static(var1->value.symbol);
-        case P_SAME_BIT_OFFSET: return field0->bit_offset == field1->bit_offset;
-        case P_K8_IS_0: return k8 == 0;
-        case P_K8_IS_1: return k8 == 1;
-        case P_K16_IS_0: return k16 == 0;
-        case P_K16_IS_1: return k16 == 1;
-        case P_K_IS_0: return k == 0;
-        case P_K_ALL_ONES: return k == mask;
-        case P_K8_0_OR_FF: return k8 == 0 || k8 == 0xFF;
-        case P_K8_1_OR_FF: return k8 == 1 || k8 == 0xFF;
+        case P_SAME_VARIABLE: return same_variable(var0(), var1());
+        case P_WIDTH_1: return field0()->bit_width == 1;
+        case P_BOTH_WIDTH_1: return field0()->bit_width == 1 && field1()->bit_width == 1;
+        case P_BOTH_STATIC: return is_static(var0()->value.symbol) && is_static(var1()->value.symbol);
+        case P_SAME_BIT_OFFSET: return field0()->bit_offset == field1()->bit_offset;
+        case P_K8_IS_0: return k8() == 0;
+        case P_K8_IS_1: return k8() == 1;
+        case P_K16_IS_0: return k16() == 0;
+        case P_K16_IS_1: return k16() == 1;
+        case P_K_IS_0: return k() == 0;
+        case P_K_ALL_ONES: return k() == mask();
+        case P_K8_0_OR_FF: return k8() == 0 || k8() == 0xFF;
+        case P_K8_1_OR_FF: return k8() == 1 || k8() == 0xFF;
         case P_K8_POW2:
-        case P_K8_IS_POW2: return one_bit(k8);
-        case P_NOT_K8_POW2: return one_bit(not_k8);
-        case P_K16_IS_POW2: return one_bit(k16);
+        case P_K8_IS_POW2: return one_bit(k8());
+        case P_NOT_K8_POW2: return one_bit(not_k8());
+        case P_K16_IS_POW2: return one_bit(k16());
         case P_K16_POW2_LOW:
-        case P_K16_IS_POW2_LOW: return one_bit(k16) && k16 < 0x100;
+        case P_K16_IS_POW2_LOW: return one_bit(k16()) && k16() < 0x100;
         case P_K16_POW2_HIGH:
-        case P_K16_IS_POW2_HIGH: return one_bit(k16) && k16 >= 0x100;
-        case P_NOT_K16_POW2_LOW: return one_bit(not_k16) && not_k16 < 0x100;
-        case P_NOT_K16_POW2_HIGH: return one_bit(not_k16) && not_k16 >= 0x100;
-        case P_K_POW2_BYTE0: return one_bit(k) && k <= 0xFFu;
-        case P_K_POW2_BYTE1: return one_bit(k) && k >= 0x100u && k <= 0xFFFFu;
-        case P_K_POW2_BYTE2: return one_bit(k) && k >= 0x10000u && k <= 0xFFFFFFu;
-        case P_K_POW2_BYTE3: return one_bit(k) && k >= 0x1000000u;
-        case P_NOT_K_POW2_BYTE0: return one_bit(not_k) && not_k <= 0xFFu;
-        case P_NOT_K_POW2_BYTE1: return one_bit(not_k) && not_k >= 0x100u && not_k <= 0xFFFFu;
-        case P_NOT_K_POW2_BYTE2: return one_bit(not_k) && not_k >= 0x10000u && not_k <= 0xFFFFFFu;
-        case P_NOT_K_POW2_BYTE3: return one_bit(not_k) && not_k >= 0x1000000u;
+        case P_K16_IS_POW2_HIGH: return one_bit(k16()) && k16() >= 0x100;
+        case P_NOT_K16_POW2_LOW: return one_bit(not_k16()) && not_k16() < 0x100;
+        case P_NOT_K16_POW2_HIGH: return one_bit(not_k16()) && not_k16() >= 0x100;
+        case P_K_POW2_BYTE0: return one_bit(k()) && k() <= 0xFFu;
+        case P_K_POW2_BYTE1: return one_bit(k()) && k() >= 0x100u && k() <= 0xFFFFu;
+        case P_K_POW2_BYTE2: return one_bit(k()) && k() >= 0x10000u && k() <= 0xFFFFFFu;
+        case P_K_POW2_BYTE3: return one_bit(k()) && k() >= 0x1000000u;
+        case P_NOT_K_POW2_BYTE0: return one_bit(not_k()) && not_k() <= 0xFFu;
+        case P_NOT_K_POW2_BYTE1: return one_bit(not_k()) && not_k() >= 0x100u && not_k() <= 0xFFFFu;
+        case P_NOT_K_POW2_BYTE2: return one_bit(not_k()) && not_k() >= 0x10000u && not_k() <= 0xFFFFFFu;
+        case P_NOT_K_POW2_BYTE3: return one_bit(not_k()) && not_k() >= 0x1000000u;
         default: return false;
     }
 }
@@ -817,6 +820,48 @@ int rule_cost(const Rule& rule, const PcodeNode* node) {
     }
     for (int t = 0; t < p.term_count; ++t)
         if (term_holds(p.terms[t], s, at)) return p.terms[t].value;
+    return p.otherwise;
+}
+
+static_assert(RuleMatch::kPositions == kMaxPattern);
+
+bool match_rule(const Rule& rule, PcodeNode* node, RuleMatch& m) {
+    m.at[0] = node;
+    if (rule.chain) {
+        m.kids[0] = node;
+        m.kid_count = 1;
+        return true;
+    }
+    const Shape& s = grammar().shapes[rule.number];
+    int count = 0;
+    for (int i = 1; i < s.length; ++i) {
+        const PcodeNode* at = m.at[s.parent[i]]->kids[s.slot[i]];
+        if (!at) return false;
+        const int op = rule.pattern[i].opcode;
+        if (op) {
+            if (at->op != op) return false;
+        } else {
+            m.kids[count++] = const_cast<PcodeNode*>(at);
+        }
+        m.at[i] = at;
+    }
+    m.kid_count = count;
+    return true;
+}
+
+int matched_cost(const Rule& rule, const RuleMatch& m) {
+    const CostProgram& p = rule.cost;
+    if (p.term_count == 0) return p.kind == CostProgram::ADDITIVE ? p.base : p.otherwise;
+    if (rule.chain) return rule_cost(rule, m.at[0]);
+    const Shape& s = grammar().shapes[rule.number];
+    if (p.kind == CostProgram::ADDITIVE) {
+        int cost = p.base;
+        for (int t = 0; t < p.term_count; ++t)
+            if (term_holds(p.terms[t], s, m.at)) cost += p.terms[t].value;
+        return cost;
+    }
+    for (int t = 0; t < p.term_count; ++t)
+        if (term_holds(p.terms[t], s, m.at)) return p.terms[t].value;
     return p.otherwise;
 }
 

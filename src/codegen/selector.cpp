@@ -118,7 +118,7 @@ void Selector::store(PcodeNode* n, SelectorState* s, int nt, int cost, const Rul
     // already costs no more than `cost` is passed without costing it.
     for (const Rule* c : tables_.chains_from[nt]) {
         if (cost >= s->cost[c->lhs]) continue;
-        int total = cost + rule_cost(*c, n);
+        int total = cost + (c->cost.term_count == 0 ? fixed_cost(c->cost) : rule_cost(*c, n));
         if (total < s->cost[c->lhs]) store(n, s, c->lhs, total, *c);
     }
 }
@@ -135,17 +135,16 @@ void Selector::label_node(PcodeNode* n) {
     // nonterminal, or kids that together already cost no less than the best
     // derivation of the rule's nonterminal so far, rule the rule out before
     // its own cost (never negative) is worked out.
+    RuleMatch m;
     for (const Rule* r : rules) {
-        if (!rule_matches(*r, n)) continue;
-        PcodeNode* kids[4];
-        int count = rule_kids(*r, n, kids);
+        if (!match_rule(*r, n, m)) continue;
         int cost = 0;
-        for (int i = 0; i < count && cost < UNSET_COST; ++i) {
-            const SelectorState* ks = kids[i]->state;
+        for (int i = 0; i < m.kid_count && cost < UNSET_COST; ++i) {
+            const SelectorState* ks = m.kids[i]->state;
             cost += ks ? ks->cost[r->kid_nonterminals[i]] : UNSET_COST;
         }
         if (cost >= s->cost[r->lhs]) continue;
-        cost += rule_cost(*r, n);
+        cost += r->cost.term_count == 0 ? fixed_cost(r->cost) : matched_cost(*r, m);
         if (cost < s->cost[r->lhs]) store(n, s, r->lhs, cost, *r);
     }
 }
