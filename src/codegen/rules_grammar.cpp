@@ -213,7 +213,8 @@ bool parse_condition(std::string_view text, CostTerm& term, std::string& error) 
         std::string_view atom = trim(atoms[i]);
         int found = 0;
         for (int p = 1; p < P_COUNT; ++p) {
-            if (atom == kPredicates[p].phrase) {
+            // The first letter first: most phrases differ there.
+            if (!atom.empty() && atom[0] == kPredicates[p].phrase[0] && atom == kPredicates[p].phrase) {
                 found = p;
                 break;
             }
@@ -284,7 +285,9 @@ bool parse_pattern(std::string_view text, std::size_t& pos, std::vector<PatternI
         error = "pattern longer than " + std::to_string(kMaxPattern) + " positions";
         return false;
     }
-    if (int nt = nonterminal_by_name(name.data(), name.size())) {
+    // Opcode names start with "I_", nonterminal names never do.
+    const bool opcode_name = name.size() > 2 && name[0] == 'I' && name[1] == '_';
+    if (int nt = opcode_name ? 0 : nonterminal_by_name(name.data(), name.size())) {
         if (pos < text.size() && text[pos] == '(') {
             error = "nonterminal " + std::string(name) + " with kids";
             return false;
@@ -624,7 +627,7 @@ const char* nonterminal_name(int nt) { return nt >= 1 && nt < NT_COUNT ? kNonter
 int nonterminal_by_name(const char* name, std::size_t length) {
     std::string_view wanted(name, length);
     for (int nt = 1; nt < NT_COUNT; ++nt)
-        if (wanted == kNonterminalNames[nt]) return nt;
+        if (!wanted.empty() && wanted[0] == kNonterminalNames[nt][0] && wanted == kNonterminalNames[nt]) return nt;
     return NT_NONE;
 }
 
