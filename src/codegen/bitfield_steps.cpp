@@ -132,7 +132,10 @@ void rewrite_bitfield_steps(PcodeNode* tree) {
         PcodeNode* node;
         bool value_used;
     };
-    std::vector<Item> pending{{tree, false}};
+    // Kept from tree to tree: every statement of every function comes here.
+    static std::vector<Item> pending;
+    pending.clear();
+    pending.push_back({tree, false});
     while (!pending.empty()) {
         Item it = pending.back();
         pending.pop_back();
