@@ -2,9 +2,11 @@
 //
 // Names follow the file's two storage rules (7 characters inline for
 // symbols, 6 for sections, longer ones in the string table). The layout pass
-// walks the sections once with three running offsets (raw data, relocations,
-// line numbers) after the fixed headers, then completes the function
-// auxiliary entries from the line-number entries.
+// takes the counts from the vectors, places the parts (coffPlaceParts: one
+// walk over the sections with three running offsets - raw data,
+// relocations, line numbers - after the fixed headers, shared with the
+// compiler's spilled objects), then completes the function auxiliary entries
+// from the line-number entries.
 #include "object/coff.h"
 
 #include <cstdio>
@@ -32,14 +34,8 @@ uint32_t get_u32(const uint8_t* at) {
 // Stores `name` inline when it has at most `inline_max` characters,
 // otherwise as 4 zero bytes and its string-table offset.
 void set_name(Coff& coff, std::array<uint8_t, 8>& field, const std::string& name, size_t inline_max) {
-    field.fill(0);
-    if (name.empty()) {
-        field[1] = 1;  // the first four bytes must not all be zero
-    } else if (name.size() <= inline_max) {
-        std::memcpy(field.data(), name.data(), name.size());
-    } else {
-        put_u32(field.data() + 4, coffAddString(coff, name));
-    }
+    coffEncodeName(field, name, inline_max,
+                   [&coff](std::string_view text) { return coffAddString(coff, std::string(text)); });
 }
 
 std::string get_name(const Coff& coff, const std::array<uint8_t, 8>& field) {
@@ -155,35 +151,41 @@ void coffLayout(Coff& coff) {
     fh.f_opthdr = static_cast<uint16_t>(COFF_OPT_HEADER_SIZE);
     fh.f_nscns = static_cast<uint16_t>(coff.sections.size());
     fh.f_nsyms = static_cast<uint32_t>(coff.symbols.size());
-
-    uint32_t headers = COFF_FILE_HEADER_SIZE + COFF_OPT_HEADER_SIZE + COFF_SECTION_HEADER_SIZE * fh.f_nscns;
-    uint32_t raw_end = headers, reloc_end = 0, lineno_end = 0;
-    uint32_t reloc_total = 0, lineno_total = 0;
+    std::vector<CoffSectionHeader*> headers;
+    headers.reserve(coff.sections.size());
     for (CoffSection& s : coff.sections) {
         s.header.s_nreloc = static_cast<uint16_t>(s.relocs.size());
         s.header.s_nlnno = static_cast<uint16_t>(s.linenos.size());
-        if (!(s.header.s_flags & STYP_BSS)) raw_end += s.header.s_size;
-        reloc_total += s.header.s_nreloc;
-        lineno_total += s.header.s_nlnno;
+        headers.push_back(&s.header);
     }
-    reloc_end = raw_end + COFF_RELOC_SIZE * reloc_total;
-    lineno_end = reloc_end + COFF_LINENO_SIZE * lineno_total;
+    coffPlaceParts(fh, headers);
+    fixupAuxFcns(coff);
+    fh.f_magic = COFF_MAGIC;
+}
+
+void coffPlaceParts(CoffFileHeader& fh, const std::vector<CoffSectionHeader*>& sections) {
+    uint32_t headers = COFF_FILE_HEADER_SIZE + COFF_OPT_HEADER_SIZE + COFF_SECTION_HEADER_SIZE * fh.f_nscns;
+    uint32_t raw_end = headers;
+    uint32_t reloc_total = 0, lineno_total = 0;
+    for (const CoffSectionHeader* h : sections) {
+        if (!(h->s_flags & STYP_BSS)) raw_end += h->s_size;
+        reloc_total += h->s_nreloc;
+        lineno_total += h->s_nlnno;
+    }
+    uint32_t reloc_end = raw_end + COFF_RELOC_SIZE * reloc_total;
+    uint32_t lineno_end = reloc_end + COFF_LINENO_SIZE * lineno_total;
     fh.f_symptr = fh.f_nsyms != 0 ? lineno_end : 0;
 
     uint32_t raw = headers, reloc = raw_end, lineno = reloc_end;
-    for (CoffSection& s : coff.sections) {
-        CoffSectionHeader& h = s.header;
-        bool bss = (h.s_flags & STYP_BSS) != 0;
-        h.s_scnptr = (h.s_size == 0 || bss) ? 0 : raw;
-        h.s_relptr = h.s_nreloc == 0 ? 0 : reloc;
-        h.s_lnnoptr = h.s_nlnno == 0 ? 0 : lineno;
-        if (!bss) raw += h.s_size;
-        reloc += COFF_RELOC_SIZE * h.s_nreloc;
-        lineno += COFF_LINENO_SIZE * h.s_nlnno;
+    for (CoffSectionHeader* h : sections) {
+        bool bss = (h->s_flags & STYP_BSS) != 0;
+        h->s_scnptr = (h->s_size == 0 || bss) ? 0 : raw;
+        h->s_relptr = h->s_nreloc == 0 ? 0 : reloc;
+        h->s_lnnoptr = h->s_nlnno == 0 ? 0 : lineno;
+        if (!bss) raw += h->s_size;
+        reloc += COFF_RELOC_SIZE * h->s_nreloc;
+        lineno += COFF_LINENO_SIZE * h->s_nlnno;
     }
-
-    fixupAuxFcns(coff);
-    fh.f_magic = COFF_MAGIC;
 }
 
 void fixupAuxFcns(Coff& coff) {
@@ -193,7 +195,11 @@ void fixupAuxFcns(Coff& coff) {
     std::vector<std::unordered_map<uint32_t, uint32_t>> first_line(coff.sections.size());
     for (size_t n = 0; n < coff.sections.size(); ++n) {
         const std::vector<CoffLineno>& lines = coff.sections[n].linenos;
-        for (size_t k = 0; k < lines.size(); ++k) first_line[n].emplace(lines[k].l_fcnndx, static_cast<uint32_t>(k));
+        // Only the first entry of a run of one function's entries can be
+        // its first one.
+        for (size_t k = 0; k < lines.size(); ++k)
+            if (k == 0 || lines[k].l_fcnndx != lines[k - 1].l_fcnndx)
+                first_line[n].emplace(lines[k].l_fcnndx, static_cast<uint32_t>(k));
     }
     for (size_t i = 0; i < count; ++i) {
         const CoffEntry& entry = coff.symbols[i];

@@ -2,11 +2,14 @@
 //
 // A QX object file is a little-endian COFF variant with a processor type in
 // its optional header and long section names. This header is the one model
-// of that file shared by everything that makes or reads objects: the
-// compiler's object layer fills a `Coff`, `coffLayout` computes the file
+// of that file shared by everything that makes or reads objects: the object
+// builder (tools, tests) fills a `Coff`, `coffLayout` computes the file
 // offsets and completes the headers, `coffWrite` (coff_write.cpp) writes it
 // field by field, and `coffRead` (coff_read.h) parses a file back into the
-// same records for the object viewer, the simulator and the tests.
+// same records for the object viewer, the linker, the simulator and the
+// tests. The compiler's object layer uses the same records and layout but
+// keeps their bulk out of memory until the end (spilled_coff.h); what it
+// writes is byte for byte what a `Coff` with the same contents gives.
 //
 // File layout, in this order: file header (20 bytes), optional header (16),
 // section headers (40 each), raw data of each section, relocation entries
@@ -20,10 +23,14 @@
 // copies their sizes into `f_nscns`, `f_nsyms`, `s_nreloc` and `s_nlnno`.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "machine/reloc.h"
@@ -174,6 +181,14 @@ struct CoffSymbol {
     uint8_t n_numaux = 0;  // 0 or 1
 };
 
+// Byte offsets of the symbol fields in an entry's 18 bytes.
+constexpr int SYMBOL_N_NAME = 0;
+constexpr int SYMBOL_N_VALUE = 8;
+constexpr int SYMBOL_N_SCNUM = 12;
+constexpr int SYMBOL_N_TYPE = 14;
+constexpr int SYMBOL_N_SCLASS = 16;
+constexpr int SYMBOL_N_NUMAUX = 17;
+
 // Kinds of auxiliary entry, decided from the symbol that owns it.
 enum class CoffAuxKind : uint8_t {
     None,
@@ -255,6 +270,23 @@ uint32_t coffAddString(Coff& coff, const std::string& text);
 // The NUL-terminated string at `offset`; empty when the offset lies outside.
 std::string coffStringAt(const Coff& coff, uint32_t offset);
 
+// Fills an 8-byte name field: the name NUL-padded when it has at most
+// `inline_max` characters, the empty name as 0x00 0x01 and six zeros, a
+// longer one as four zero bytes and the string-table offset that
+// `add_string(name)` returns (it adds the name to the table).
+template <typename AddString>
+void coffEncodeName(std::array<uint8_t, 8>& field, std::string_view name, size_t inline_max, AddString&& add_string) {
+    field.fill(0);
+    if (name.empty()) {
+        field[1] = 1;  // the first four bytes must not all be zero
+    } else if (name.size() <= inline_max) {
+        std::copy(name.begin(), name.end(), field.begin());
+    } else {
+        uint32_t offset = add_string(name);
+        for (int i = 0; i < 4; ++i) field[4 + i] = static_cast<uint8_t>(offset >> (8 * i));
+    }
+}
+
 // Stores a name under the 7-character rule (symbols) or 6-character rule
 // (sections); longer names go to the string table.
 void coffSetSymbolName(Coff& coff, CoffSymbol& sym, const std::string& name);
@@ -277,11 +309,40 @@ CoffAuxKind coffAuxKind(const CoffSymbol& sym);
 // Completes the headers: time stamp, counts, the file offsets of every part,
 // the function auxiliary entries' x_lnnoptr (fixupAuxFcns) and the magic.
 void coffLayout(Coff& coff);
+// The offsets part of the layout, for any object whose counts are known:
+// from f_nscns, f_nsyms and each section's s_size, s_nreloc and s_nlnno,
+// sets f_symptr and each section's s_scnptr, s_relptr and s_lnnoptr.
+void coffPlaceParts(CoffFileHeader& fh, const std::vector<CoffSectionHeader*>& sections);
 // Sets each Function auxiliary entry's x_lnnoptr to the file offset of the
 // first line-number entry of its section whose l_fcnndx is the function's
 // index. Only entries that have an auxiliary entry and a section number
 // between 1 and the section count are followed.
 void fixupAuxFcns(Coff& coff);
+
+// The parts of an object file, in the order in which they are written.
+enum class CoffPart : uint8_t {
+    FileHeader,
+    OptHeader,
+    SectionHeader,
+    RawData,
+    Relocations,
+    LineNumbers,
+    SymbolTable,
+    StringTable,
+};
+// The message (a printf format taking the file name) for a part that could
+// not be written.
+const char* coffPartFailure(CoffPart part);
+// Writes one piece of a part; false when it could not be written.
+bool coffWriteBytes(std::FILE* f, const uint8_t* data, size_t size);
+// Ends a part: flushes it, so a failure is caught at the part that caused
+// it; false when that failed.
+bool coffEndPart(std::FILE* f);
+// Creates `name` and has `write_parts` write the object onto it; it returns
+// the part that failed, or nothing. On failure prints that part's message
+// (or that the file could not be created), removes the partial file and
+// returns 0; 1 on success.
+int coffWriteFile(const std::string& name, const std::function<std::optional<CoffPart>(std::FILE*)>& write_parts);
 
 // Writes the laid-out object to coff.file_name. On failure prints the
 // message of the part being written (or that the file could not be

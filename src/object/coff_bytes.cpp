@@ -36,34 +36,53 @@ void put_section_header(std::vector<uint8_t>& out, const CoffSectionHeader& h) {
     put_u32(out, h.s_flags);
 }
 
-void put_reloc(std::vector<uint8_t>& out, const CoffReloc& r) {
-    put_u32(out, r.r_vaddr);
-    put_u32(out, r.r_symndx);
-    put_u16(out, static_cast<uint16_t>(r.r_offset));
-    put_u16(out, r.r_type);
+void encode_reloc(uint8_t* at, const CoffReloc& r) {
+    set_u32(at, r.r_vaddr);
+    set_u32(at + 4, r.r_symndx);
+    set_u16(at + 8, static_cast<uint16_t>(r.r_offset));
+    set_u16(at + 10, r.r_type);
 }
 
-void put_lineno(std::vector<uint8_t>& out, const CoffLineno& l) {
-    put_u32(out, l.l_srcndx);
-    put_u16(out, l.l_lnno);
-    put_u32(out, l.l_paddr);
-    put_u16(out, l.l_flags);
-    put_u32(out, l.l_fcnndx);
+void encode_lineno(uint8_t* at, const CoffLineno& l) {
+    set_u32(at, l.l_srcndx);
+    set_u16(at + 4, l.l_lnno);
+    set_u32(at + 6, l.l_paddr);
+    set_u16(at + 10, l.l_flags);
+    set_u32(at + 12, l.l_fcnndx);
 }
 
-void put_entry(std::vector<uint8_t>& out, const CoffEntry& e) {
-    if (e.is_aux) {
-        out.insert(out.end(), e.aux.bytes.begin(), e.aux.bytes.end());
-        return;
-    }
-    const CoffSymbol& s = e.sym;
-    out.insert(out.end(), s.n_name.begin(), s.n_name.end());
-    put_u32(out, s.n_value);
-    put_u16(out, static_cast<uint16_t>(s.n_scnum));
-    put_u16(out, s.n_type);
-    put_u8(out, s.n_sclass);
-    put_u8(out, s.n_numaux);
+void encode_symbol(uint8_t* at, const CoffSymbol& s) {
+    std::copy(s.n_name.begin(), s.n_name.end(), at);
+    set_u32(at + 8, s.n_value);
+    set_u16(at + 12, static_cast<uint16_t>(s.n_scnum));
+    set_u16(at + 14, s.n_type);
+    at[16] = s.n_sclass;
+    at[17] = s.n_numaux;
 }
+
+void encode_entry(uint8_t* at, const CoffEntry& e) {
+    if (e.is_aux)
+        std::copy(e.aux.bytes.begin(), e.aux.bytes.end(), at);
+    else
+        encode_symbol(at, e.sym);
+}
+
+namespace {
+
+// Room for `size` more bytes at the end of `out`.
+uint8_t* grow(std::vector<uint8_t>& out, size_t size) {
+    size_t at = out.size();
+    out.resize(at + size);
+    return out.data() + at;
+}
+
+}  // namespace
+
+void put_reloc(std::vector<uint8_t>& out, const CoffReloc& r) { encode_reloc(grow(out, COFF_RELOC_SIZE), r); }
+
+void put_lineno(std::vector<uint8_t>& out, const CoffLineno& l) { encode_lineno(grow(out, COFF_LINENO_SIZE), l); }
+
+void put_entry(std::vector<uint8_t>& out, const CoffEntry& e) { encode_entry(grow(out, COFF_SYMBOL_SIZE), e); }
 
 CoffFileHeader get_file_header(const uint8_t* at) {
     CoffFileHeader h;

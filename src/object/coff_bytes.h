@@ -28,6 +28,20 @@ inline uint32_t get_u32(const uint8_t* at) {
            static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24;
 }
 
+inline void set_u16(uint8_t* at, uint16_t v) {
+    at[0] = static_cast<uint8_t>(v);
+    at[1] = static_cast<uint8_t>(v >> 8);
+}
+inline void set_u32(uint8_t* at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// Encoders: each fills exactly the record's size in bytes at `at`.
+void encode_reloc(uint8_t* at, const CoffReloc& r);
+void encode_lineno(uint8_t* at, const CoffLineno& l);
+void encode_symbol(uint8_t* at, const CoffSymbol& s);
+void encode_entry(uint8_t* at, const CoffEntry& e);
+
 // Serialisers: each appends exactly the record's size in bytes.
 void put_file_header(std::vector<uint8_t>& out, const CoffFileHeader& h);
 void put_opt_header(std::vector<uint8_t>& out, const CoffOptHeader& h);

@@ -1,25 +1,37 @@
 // The object layer (see objlayer.h).
 //
 // State is one `ObjectLayer` record behind a unique_ptr, so "not started"
-// is simply a null layer. Symbol-table entries and strings go straight into
-// the `Coff` being built (its vectors keep the order of the calls); sections
-// are kept as records of their own with an address counter and are copied
-// into the `Coff` when the file is finished.
+// is simply a null layer. Everything bound for the file goes straight into
+// a `SpilledCoff` (spilled_coff.h) in its file form: symbol entries and
+// strings in the order of the calls, and per section its raw data,
+// relocations and line numbers. Their bulk is spilled to a temporary file as
+// it grows, so memory does not grow with the amount of code; a section that
+// stops being the current one of its kind is parked (its buffers spilled and
+// freed). The layer's own section records hold only the name, kind, address
+// counter and last line number.
+//
+// Entries, once appended, are only written to, never read back (bar the one
+// just appended): what later steps need to know of them is kept here, such
+// as the line numbers of the open ".bf"/".bb" entries and whether the
+// current function has a line number yet. A function's first line number
+// fixes its x_lnnoptr, recorded with the SpilledCoff for the layout.
 //
 // Scope levels map the address of a Symbol, SueDef or typedef Symbol to the
 // index of its entry; the file level lives for the whole run, a function and
 // each of its blocks push one more. A relocation whose symbol is in no level
-// is a forward reference: it is remembered in the symbol's pending list (by
-// section and position, since relocations live in growing vectors) and
-// patched when the symbol's entry is made. `references_` keeps the order in
-// which symbols first became pending, which is the order of the external
-// entries at the end; a symbol resolved and later referenced again from
-// outside its level becomes pending anew at the end of that order.
+// is a forward reference: it is written with the symbol's stand-in index
+// (one per pending symbol), which gets the real index when the symbol's
+// entry is made. `references` keeps the order in which symbols first became
+// pending, which is the order of the external entries at the end; a symbol
+// resolved and later referenced again from outside its level becomes
+// pending anew (with a new stand-in) at the end of that order.
 #include "object/objlayer.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <new>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -27,6 +39,8 @@
 #include "host/host.h"
 #include "machine/mginst.h"
 #include "object/coff.h"
+#include "object/coff_bytes.h"
+#include "object/spilled_coff.h"
 #include "semantic/size.h"
 #include "semantic/types.h"
 #include "support/cerror.h"
@@ -45,20 +59,18 @@ constexpr SectionKindInfo section_kinds[] = {
     {STYP_DATA_ROM, ".romdata_"},
 };
 
+// A section; its header and data live in the SpilledCoff at the same
+// index as the record's in `sections`.
 struct Section {
     std::string name;
     int kind = CODE_SECTION;
     uint32_t ctr = 0;  // address of the next item: words (code, rom data) or bytes
-    CoffSectionHeader header;
-    std::vector<CoffReloc> relocs;
-    std::vector<CoffLineno> linenos;
-    std::vector<uint16_t> words;  // code
-    std::vector<uint8_t> bytes;   // the other kinds
+    uint32_t flags = 0;
+    uint32_t paddr = 0;
+    uint16_t last_line = 0;  // of its last line-number entry, 0 before the first
 
-    bool shared() const { return (header.s_flags & STYP_SHARED) != 0; }
-    bool overlay() const { return (header.s_flags & STYP_OVERLAY) != 0; }
-    // Raw-data elements held so far: words in code, bytes otherwise.
-    uint32_t elements() const { return static_cast<uint32_t>(kind == CODE_SECTION ? words.size() : bytes.size()); }
+    bool shared() const { return (flags & STYP_SHARED) != 0; }
+    bool overlay() const { return (flags & STYP_OVERLAY) != 0; }
 };
 
 using EntryMap = std::unordered_map<const void*, uint32_t>;
@@ -76,18 +88,20 @@ struct Placement {
     uint32_t address;
 };
 
-// A relocation that still lacks its symbol index.
-struct PendingReloc {
-    size_t section;
-    size_t reloc;
-};
+// A symbol referenced before its entry exists.
 struct PendingSymbol {
-    size_t order;  // position in references_ of its live entry
-    std::vector<PendingReloc> relocs;
+    size_t order;       // position in `references` of its live entry
+    uint32_t stand_in;  // the symbol index its relocations carry until then
+};
+
+// An open ".bf"/".bb": its auxiliary entry and the line recorded there.
+struct OpenBlock {
+    uint32_t aux;
+    uint16_t line;
 };
 
 struct ObjectLayer {
-    std::unique_ptr<Coff, void (*)(Coff*)> coff{nullptr, coffFree};
+    std::unique_ptr<SpilledCoff> object;
     std::string base_name;  // the object file's name after its directory
     uint8_t core_kind = QX_CORE_KIND;
     ProcessorId processor = default_processor_id;
@@ -102,18 +116,20 @@ struct ObjectLayer {
     std::unordered_map<const Symbol*, PendingSymbol> pending;
     std::unordered_map<const Symbol*, Placement> without_data;  // file-level objects placed without data
 
-    std::vector<uint32_t> pending_aux;  // ".bf"/".bb" auxiliary entries to finish
+    std::vector<OpenBlock> pending_aux;  // ".bf"/".bb" auxiliary entries to finish
     bool inside_function = false;
     Symbol* function = nullptr;
     uint32_t function_index = 0;
+    bool function_has_line_pointer = false;  // its entry's aux takes x_lnnoptr
+    bool function_has_line = false;          // a line number was made for it
     int block_depth = 0;
 };
 
 std::unique_ptr<ObjectLayer> layer;
 
-uint32_t next_index() { return static_cast<uint32_t>(layer->coff->symbols.size()); }
+SpilledCoff& object() { return *layer->object; }
 
-CoffEntry& entry_at(uint32_t index) { return layer->coff->symbols[index]; }
+uint32_t next_index() { return object().symbolCount(); }
 
 // ---- Symbol entries ------------------------------------------------------------
 
@@ -169,24 +185,35 @@ uint16_t coff_type(const Symbol* s) {
     return type;
 }
 
-// Appends an entry; `with_aux` appends its (zero) auxiliary entry too.
-uint32_t add_entry(std::string_view name, uint32_t value, int16_t section, uint16_t type, uint8_t sclass,
-                   bool with_aux) {
-    Coff& coff = *layer->coff;
-    uint32_t index = next_index();
+// A symbol entry (its name stored, a long one in the string table).
+CoffEntry make_entry(std::string_view name, uint32_t value, int16_t section, uint16_t type, uint8_t sclass,
+                     bool with_aux) {
     CoffEntry e;
-    coffSetSymbolName(coff, e.sym, std::string(name));
+    object().setSymbolName(e.sym, name);
     e.sym.n_value = value;
     e.sym.n_scnum = section;
     e.sym.n_type = type;
     e.sym.n_sclass = sclass;
     e.sym.n_numaux = with_aux ? 1 : 0;
-    coff.symbols.push_back(e);
-    if (with_aux) coff.symbols.emplace_back().is_aux = true;
+    return e;
+}
+
+// Appends an entry and, when it has one, its (zero) auxiliary entry.
+uint32_t append_entry(const CoffEntry& e) {
+    uint32_t index = object().addEntry(e);
+    if (e.sym.n_numaux != 0) object().addEntry(CoffEntry{true, CoffSymbol{}, CoffAux{}});
     return index;
 }
 
-CoffAux& aux_of(uint32_t index) { return entry_at(index + 1).aux; }
+// Appends an entry; `with_aux` appends its (zero) auxiliary entry too.
+uint32_t add_entry(std::string_view name, uint32_t value, int16_t section, uint16_t type, uint8_t sclass,
+                   bool with_aux) {
+    return append_entry(make_entry(name, value, section, type, sclass, with_aux));
+}
+
+// Fields of the auxiliary entry of the entry at `index`.
+void set_aux_u16(uint32_t index, int offset, uint16_t value) { object().setU16(index + 1, offset, value); }
+void set_aux_u32(uint32_t index, int offset, uint32_t value) { object().setU32(index + 1, offset, value); }
 
 // Looks a key up in the levels, innermost first.
 std::optional<uint32_t> find_in(const void* key, EntryMap ScopeLevel::*table) {
@@ -206,7 +233,7 @@ void record(const void* key, uint32_t index, EntryMap ScopeLevel::*table) {
 void patch_references(const Symbol* s, uint32_t index) {
     auto it = layer->pending.find(s);
     if (it == layer->pending.end()) return;
-    for (const PendingReloc& p : it->second.relocs) layer->sections[p.section].relocs[p.reloc].r_symndx = index;
+    object().resolve(it->second.stand_in, index);
     layer->pending.erase(it);
 }
 
@@ -214,9 +241,11 @@ void patch_references(const Symbol* s, uint32_t index) {
 
 Section& current_section(int kind) { return layer->sections[layer->current[kind]]; }
 
-int16_t section_number(const Section& s) {
-    return static_cast<int16_t>(&s - layer->sections.data() + 1);
-}
+size_t section_index(const Section& s) { return static_cast<size_t>(&s - layer->sections.data()); }
+
+int16_t section_number(const Section& s) { return static_cast<int16_t>(section_index(s) + 1); }
+
+SpillBuffer& raw_of(const Section& s) { return object().raw(section_index(s)); }
 
 std::string default_section_name(int kind) {
     QRN_CHECK(kind >= CODE_SECTION && kind <= ROMDATA_SECTION, "objlayer");
@@ -228,13 +257,17 @@ size_t create_section(const std::string& name, int kind, bool shared, bool overl
     Section s;
     s.name = name;
     s.kind = kind;
-    coffSetSectionName(*layer->coff, s.header, name);
-    s.header.s_flags = section_kinds[kind].flag | (has_address ? STYP_ABS : 0) | (shared ? STYP_SHARED : 0) |
-                       (overlay ? STYP_OVERLAY : 0);
+    s.flags = section_kinds[kind].flag | (has_address ? STYP_ABS : 0) | (shared ? STYP_SHARED : 0) |
+              (overlay ? STYP_OVERLAY : 0);
     if (has_address) {
-        s.header.s_paddr = address;
+        s.paddr = address;
         s.ctr = address;
     }
+    CoffSectionHeader header;
+    object().setSectionName(header, name);
+    header.s_flags = s.flags;
+    header.s_paddr = s.paddr;
+    object().addSection(header);
     layer->sections.push_back(std::move(s));
     return layer->sections.size() - 1;
 }
@@ -245,30 +278,34 @@ std::optional<size_t> find_section(const std::string& name) {
     return std::nullopt;
 }
 
+// A relocation at the end of the section's raw data (its byte offset there,
+// 2 per word in code).
 void add_relocation(Section& section, Symbol* s, int32_t offset, int32_t kind) {
     CoffReloc r;
-    r.r_vaddr = section.elements() * (section.kind == CODE_SECTION ? 2 : 1);
+    r.r_vaddr = static_cast<uint32_t>(raw_of(section).size());
     r.r_offset = static_cast<int16_t>(offset & 0xFFFF);
     r.r_type = static_cast<uint16_t>(kind);
-    std::optional<uint32_t> index = find_in(s, &ScopeLevel::symbols);
-    if (index) r.r_symndx = *index;
-    section.relocs.push_back(r);
-    if (index) return;
-    auto [it, fresh] = layer->pending.try_emplace(s);
-    if (fresh) {
-        it->second.order = layer->references.size();
-        layer->references.push_back(s);
+    if (std::optional<uint32_t> index = find_in(s, &ScopeLevel::symbols)) {
+        r.r_symndx = *index;
+    } else {
+        auto [it, fresh] = layer->pending.try_emplace(s);
+        if (fresh) {
+            it->second.order = layer->references.size();
+            it->second.stand_in = object().forwardReference();
+            layer->references.push_back(s);
+        }
+        r.r_symndx = it->second.stand_in;
     }
-    it->second.relocs.push_back(PendingReloc{static_cast<size_t>(section_number(section) - 1), section.relocs.size() - 1});
+    object().addReloc(section_index(section), r);
 }
 
 // ".ef" / ".eb": closes the innermost pending ".bf" / ".bb".
 void close_function_or_block(uint8_t sclass, const char* name) {
     Section& code = current_section(CODE_SECTION);
     uint32_t index = add_entry(name, code.ctr, section_number(code), T_NULL, sclass, true);
-    aux_of(index).set_u16(AUX_X_LNNO, code.linenos.empty() ? 0 : code.linenos.back().l_lnno);
+    set_aux_u16(index, AUX_X_LNNO, code.last_line);
     if (!layer->pending_aux.empty()) {
-        entry_at(layer->pending_aux.back()).aux.set_u32(AUX_X_ENDNDX, next_index());
+        object().setU32(layer->pending_aux.back().aux, AUX_X_ENDNDX, next_index());
         layer->pending_aux.pop_back();
     }
     if (layer->scopes.size() > 1) layer->scopes.pop_back();
@@ -278,25 +315,26 @@ void close_function_or_block(uint8_t sclass, const char* name) {
 void open_function_or_block(uint8_t sclass, const char* name) {
     Section& code = current_section(CODE_SECTION);
     uint32_t index = add_entry(name, code.ctr, section_number(code), T_NULL, sclass, true);
-    layer->pending_aux.push_back(index + 1);
+    layer->pending_aux.push_back(OpenBlock{index + 1, 0});
 }
 
 }  // namespace
 
 // ---- Start and end -------------------------------------------------------------------
 
-int objInit(const std::string& object_path, uint8_t core_kind, ProcessorId id) {
+int objInit(const std::string& object_path, uint8_t core_kind, ProcessorId id, size_t spill_chunk_bytes) {
     layer = std::make_unique<ObjectLayer>();
-    layer->coff.reset(coffNew());
-    if (!layer->coff) {
+    layer->object.reset(new (std::nothrow) SpilledCoff(
+        object_path, spill_chunk_bytes != 0 ? spill_chunk_bytes : SpillBuffer::default_capacity));
+    if (!layer->object) {
+        std::printf("Out of memory. \n");
         layer.reset();
         return 0;
     }
-    layer->coff->file_name = object_path;
     layer->base_name = host::file_part(object_path);
     layer->core_kind = core_kind;
     layer->processor = id;
-    layer->coff->opt_header.proc_type = procCoffType(id);
+    layer->object->opt_header.proc_type = procCoffType(id);
     layer->scopes.emplace_back();
     for (int kind = CODE_SECTION; kind <= ROMDATA_SECTION; ++kind)
         layer->current[kind] = create_section(default_section_name(kind), kind, false, false, false, 0);
@@ -307,7 +345,6 @@ bool objActive() { return layer != nullptr; }
 
 bool objFinish() {
     if (!layer) return false;
-    Coff& coff = *layer->coff;
 
     // References never defined become external entries, in the order in
     // which they were first left pending.
@@ -323,42 +360,22 @@ bool objFinish() {
     // A section header counts its relocations and line numbers in 16 bits;
     // more would make a file whose counts no longer match its contents.
     bool fits = true;
-    auto check_count = [&fits](const Section& s, std::size_t count, const char* what) {
+    auto check_count = [&fits](const Section& s, uint64_t count, const char* what) {
         if (count <= 0xFFFF) return;
         report_error_text("section '%s' needs %zu %s; an object file holds at most 65535 a section", s.name.c_str(),
-                          count, what);
+                          static_cast<size_t>(count), what);
         fits = false;
     };
     for (const Section& s : layer->sections) {
-        check_count(s, s.relocs.size(), "relocations");
-        check_count(s, s.linenos.size(), "line numbers");
+        check_count(s, object().relocCount(section_index(s)), "relocations");
+        check_count(s, object().linenoCount(section_index(s)), "line numbers");
     }
     if (!fits) return false;
 
-    coff.sections.clear();
-    coff.sections.reserve(layer->sections.size());
-    for (Section& s : layer->sections) {
-        CoffSection& out = coff.sections.emplace_back();
-        out.header = s.header;
-        out.relocs = std::move(s.relocs);
-        out.linenos = std::move(s.linenos);
-        switch (s.kind) {
-        case UDATA_SECTION:
-            out.header.s_size = s.ctr - s.header.s_paddr;
-            break;
-        case CODE_SECTION:
-            out.raw.reserve(s.words.size() * 2);
-            for (uint16_t w : s.words) coffAppendWord(out, w);
-            out.header.s_size = static_cast<uint32_t>(out.raw.size());
-            break;
-        default:
-            out.raw = std::move(s.bytes);
-            out.header.s_size = static_cast<uint32_t>(out.raw.size());
-            break;
-        }
-    }
-    coffLayout(coff);
-    return coffWrite(coff) == 1;
+    for (const Section& s : layer->sections)
+        object().header(section_index(s)).s_size =
+            s.kind == UDATA_SECTION ? s.ctr - s.paddr : static_cast<uint32_t>(raw_of(s).size());
+    return object().write();
 }
 
 void objFree() { layer.reset(); }
@@ -368,8 +385,8 @@ void objFree() { layer.reset(); }
 void objFile(const std::string& path, int32_t line) {
     if (!layer) return;
     uint32_t index = add_entry(".file", 0, N_DEBUG, T_NULL, C_FILE, true);
-    aux_of(index).set_u32(AUX_X_OFFSET, coffAddString(*layer->coff, path));
-    aux_of(index).set_u32(AUX_X_INCLINE, static_cast<uint16_t>(line));
+    set_aux_u32(index, AUX_X_OFFSET, object().addString(path));
+    set_aux_u32(index, AUX_X_INCLINE, static_cast<uint16_t>(line));
     layer->file_stack.push_back(index);
 }
 
@@ -407,6 +424,8 @@ int objSection(const char* name, int kind, bool shared, bool overlay, bool has_a
     else if (s.overlay() != overlay) message = 1083;
     else if (existed && has_address) message = 1081;
     if (message != 0) return 0;
+    // The section left is not appended to until it is selected again.
+    if (layer->current[kind] != index) object().park(layer->current[kind]);
     layer->current[kind] = index;
     return 1;
 }
@@ -426,7 +445,12 @@ void objFunctionBegin(Symbol* f) {
     layer->scopes.emplace_back();
 
     Section& code = current_section(CODE_SECTION);
-    add_entry(name_of(f->name), code.ctr, section_number(code), coff_type(f), coff_class(f), true);
+    CoffEntry entry = make_entry(name_of(f->name), code.ctr, section_number(code), coff_type(f), coff_class(f), true);
+    // The layout points a function's auxiliary entry at its first line
+    // number when the entry's kind makes it a function's.
+    layer->function_has_line_pointer = coffAuxKind(entry.sym) == CoffAuxKind::Function;
+    layer->function_has_line = false;
+    append_entry(entry);
     open_function_or_block(C_FCN, ".bf");
 
     const Declarator* d = f->declarator_list ? f->declarator_list->first() : nullptr;
@@ -481,9 +505,17 @@ int objInstruction(const MachineInstruction& e) {
     // refer it to; the word itself is still produced.
     if (e.lineno != 0 && !layer->file_stack.empty()) {
         uint16_t line = static_cast<uint16_t>(e.lineno);
-        code.linenos.push_back(CoffLineno{layer->file_stack.back(), line, code.ctr, 1, layer->function_index});
-        for (uint32_t aux : layer->pending_aux)
-            if (entry_at(aux).aux.u16(AUX_X_LNNO) == 0) entry_at(aux).aux.set_u16(AUX_X_LNNO, line);
+        size_t section = section_index(code);
+        if (!layer->function_has_line && layer->function_has_line_pointer)
+            object().setLinePointer(layer->function_index + 1, section, object().linenoCount(section));
+        layer->function_has_line = true;
+        object().addLineno(section, CoffLineno{layer->file_stack.back(), line, code.ctr, 1, layer->function_index});
+        code.last_line = line;
+        for (OpenBlock& block : layer->pending_aux)
+            if (block.line == 0) {
+                block.line = line;
+                object().setU16(block.aux, AUX_X_LNNO, line);
+            }
     }
 
     // A symbolic operand without a symbol is a position in this function.
@@ -499,7 +531,7 @@ int objInstruction(const MachineInstruction& e) {
             if (op.type == VARIABLE_OPERAND)
                 add_relocation(code, operand_symbol(op), op.data.variable.offset, op.data.variable.reloc);
     }
-    code.words.push_back(mgEncodeInstruction(e, layer->core_kind));
+    coff_bytes::set_u16(raw_of(code).extend(2), mgEncodeInstruction(e, layer->core_kind));
     ++code.ctr;
     return 1;
 }
@@ -535,6 +567,7 @@ namespace {
 // only its room in uninitialised data) at the section's address counter and
 // advances the counter past them.
 void place_bytes(Section* section, Symbol* v, const List<InitItem>* data, uint32_t size) {
+    SpillBuffer& bytes = raw_of(*section);
     uint32_t produced = 0;
     if (data) {
         const InitItem* item = data->first();
@@ -546,27 +579,28 @@ void place_bytes(Section* section, Symbol* v, const List<InitItem>* data, uint32
             }
             if (item->kind == 1) {
                 add_relocation(*section, item->symbol, item->offset, item->part != 0 ? RELOCT_HIGH : RELOCT_LOW);
-                section->bytes.push_back(0);
+                *bytes.extend(1) = 0;
                 ++produced;
                 item = data->next(item);
                 continue;
             }
-            if (used < item->bytes.size()) {
-                section->bytes.push_back(item->bytes[used++]);
-                ++produced;
-            }
+            // As many of the item's bytes as the object still takes.
+            size_t take = std::min<size_t>(item->bytes.size() - std::min(used, item->bytes.size()), size - produced);
+            bytes.append(item->bytes.data() + used, take);
+            used += take;
+            produced += static_cast<uint32_t>(take);
             if (used >= item->bytes.size()) {
                 item = data->next(item);
                 used = 0;
             }
         }
     } else if (section->kind == ROMDATA_SECTION) {
-        section->bytes.insert(section->bytes.end(), size, 0);
+        bytes.appendZeros(size);
         produced = size;
     }
 
     if (section->kind == ROMDATA_SECTION) {
-        if (size % 2 != 0) section->bytes.push_back(0);
+        if (size % 2 != 0) *bytes.extend(1) = 0;
         section->ctr += (size + 1) / 2;
     } else {
         section->ctr += size;
@@ -581,17 +615,17 @@ void give_initial_value(Symbol* v, uint32_t index, const Placement& old, const L
     Section& from = layer->sections[old.section];
     if (from.kind == ROMDATA_SECTION) {
         uint32_t padded = size + size % 2;
-        if (from.ctr == old.address + padded / 2 && from.bytes.size() >= padded) {
-            from.bytes.erase(from.bytes.end() - static_cast<std::ptrdiff_t>(padded), from.bytes.end());
+        SpillBuffer& bytes = raw_of(from);
+        if (from.ctr == old.address + padded / 2 && bytes.size() >= padded) {
+            bytes.truncate(padded);
             from.ctr = old.address;
         }
     } else if (from.ctr == old.address + size) {
         from.ctr = old.address;
     }
     Section* section = &current_section(from.kind == ROMDATA_SECTION ? ROMDATA_SECTION : IDATA_SECTION);
-    CoffEntry& entry = entry_at(index);
-    entry.sym.n_scnum = section_number(*section);
-    entry.sym.n_value = section->ctr;
+    object().setU16(index, SYMBOL_N_SCNUM, static_cast<uint16_t>(section_number(*section)));
+    object().setU32(index, SYMBOL_N_VALUE, section->ctr);
     place_bytes(section, v, data, size);
 }
 
@@ -644,7 +678,7 @@ void objSUEdef(SueDef* t) {
     uint8_t sclass = t->type == SUE_ENUM_TYPE ? C_ENTAG : t->type == SUE_UNION_TYPE ? C_UNTAG : C_STRTAG;
     uint16_t size = static_cast<uint16_t>(t->size);
     add_entry(name_of(t->name), 0, N_DEBUG, type, sclass, true);
-    aux_of(tag).set_u16(AUX_X_SIZE, size);
+    set_aux_u16(tag, AUX_X_SIZE, size);
 
     if (t->type == SUE_ENUM_TYPE) {
         if (t->constants)
@@ -654,9 +688,9 @@ void objSUEdef(SueDef* t) {
         for (Symbol& m : *t->members) objSueMember(&m, kind);
     }
     uint32_t eos = add_entry(".eos", 0, N_DEBUG, T_NULL, C_EOS, true);
-    aux_of(eos).set_u32(AUX_X_TAGNDX, tag);
-    aux_of(eos).set_u16(AUX_X_SIZE, size);
-    aux_of(tag).set_u32(AUX_X_ENDNDX, next_index());
+    set_aux_u32(eos, AUX_X_TAGNDX, tag);
+    set_aux_u16(eos, AUX_X_SIZE, size);
+    set_aux_u32(tag, AUX_X_ENDNDX, next_index());
 }
 
 void objSueMember(Symbol* m, int kind) {
@@ -689,7 +723,10 @@ void addAuxArrOrVar(Symbol* s, uint32_t index) {
         tag = find_in(s->SUE_def, &ScopeLevel::tags);
         if (!tag) report_message(154, s->name);
     }
-    uint16_t type = entry_at(index).sym.n_type;
+    // The entry is the last one appended, still buffered.
+    std::optional<CoffSymbol> entry = object().bufferedEntry(index);
+    QRN_CHECK(entry.has_value(), "objlayer");
+    uint16_t type = entry->n_type;
     bool array = false;
     for (int pair = 0; pair < COFF_DERIVED_PAIRS; ++pair) array = array || coffDerivedType(type, pair) == DT_ARY;
     uint16_t base = coffBaseType(type);
@@ -706,13 +743,13 @@ void addAuxArrOrVar(Symbol* s, uint32_t index) {
             aux.set_u16(AUX_X_DIMEN + 2 * dimension++, static_cast<uint16_t>(d.count));
         }
         aux.set_u16(AUX_X_SIZE, static_cast<uint16_t>(size_of_symbol(s)));
-        entry_at(index).sym.n_numaux = 1;
-        layer->coff->symbols.push_back(CoffEntry{true, CoffSymbol{}, aux});
+        object().setU8(index, SYMBOL_N_NUMAUX, 1);
+        object().addEntry(CoffEntry{true, CoffSymbol{}, aux});
     } else if (base == T_STRUCT || base == T_UNION || base == T_ENUM) {
         CoffAux aux;
         aux.set_u32(AUX_X_TAGNDX, tag.value_or(0));
         aux.set_u16(AUX_X_SIZE, static_cast<uint16_t>(s->SUE_def ? s->SUE_def->size : 0));
-        entry_at(index).sym.n_numaux = 1;
-        layer->coff->symbols.push_back(CoffEntry{true, CoffSymbol{}, aux});
+        object().setU8(index, SYMBOL_N_NUMAUX, 1);
+        object().addEntry(CoffEntry{true, CoffSymbol{}, aux});
     }
 }

@@ -10,13 +10,15 @@
 // counted). Instructions are encoded as they arrive; a relocation naming a
 // symbol that has no entry yet is kept as a forward reference and patched
 // when the entry is made, and references still open at the end become
-// external entries.
+// external entries. The object's bulk is kept in a temporary file rather
+// than in memory until it is written (see spilled_coff.h).
 //
 // There is one process-wide instance, made by objInit and released by
 // objFree. Until objInit (and after objFree) every call does nothing, so the
 // front end can run without an object file (-E, unit tests).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -40,8 +42,10 @@ enum SueMemberKind : int {
 
 // Starts the layer for an object written to `object_path`; the default
 // section names end in the part of that path after the last '/' (or '\\').
-// Returns 1, or 0 when the layer cannot be started.
-int objInit(const std::string& object_path, uint8_t core_kind, ProcessorId id);
+// The object's bulk is spilled in chunks of `spill_chunk_bytes` (0: the
+// default size; tests make them small). Returns 1, or 0 when the layer
+// cannot be started.
+int objInit(const std::string& object_path, uint8_t core_kind, ProcessorId id, size_t spill_chunk_bytes = 0);
 bool objActive();
 // Adds the external entries for references never defined, builds the file
 // and writes it. Returns true when the file was written; on failure the

@@ -1,10 +1,16 @@
 // The object layer driven directly: section selection and its refusals,
 // forward references, line-number entries, the pending ".bf"/".bb" lines,
 // absolute sections, banksel, and what happens without an open source file.
-// Each test builds a small object, writes it and reads it back.
+// Each test builds a small object, writes it and reads it back. One object
+// is also built with tiny spill chunks, so that everything the layer
+// patches later has been spilled already, and must come out the same.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "../semantic/semantic_fixture.h"
 #include "machine/instruction.h"
@@ -206,6 +212,115 @@ TEST_F(ObjLayer, InternalChecksAreFatal) {
     capture();
     EXPECT_THROW(objFinish(), AbandonCompilation);
     EXPECT_EQ(reported(), std::vector<int>{151});
+}
+
+// Everything the layer spills and patches: a section left and selected
+// again, forward references, a long structure tag, blocks with lines, an
+// address part in data, and a rom object first placed without data and
+// then given its value (its zeros given back).
+class ObjLayerSpill : public ObjLayer {
+protected:
+    std::vector<uint8_t> build(size_t chunk) {
+        objFree();
+        EXPECT_EQ(objInit(path(), QX_CORE_KIND, default_processor_id, chunk), 1);
+        int message = 0;
+        objFile("a_source_file_name.c", 0);
+        objSUEdef(&tag_);
+        for (int round = 0; round < 3; ++round) {
+            objSection(round == 1 ? "other_code" : nullptr, CODE_SECTION, false, false, false, 0, message);
+            Symbol* f = functions_[round].get();
+            objFunctionBegin(f);
+            for (int i = 0; i < 20; ++i) {
+                if (i == 5) objBlockBegin();
+                // A call of the next function (defined later) and of itself.
+                Symbol* callee = functions_[(round + 1) % 3].get();
+                objInstruction(instruction(OP_CALL, 100 * round + i + 1, i % 2 ? callee : f));
+                if (i == 15) objBlockEnd();
+            }
+            if (round == 2) objInstruction(instruction(OP_GOTO, 0, external_.get(), RELOCT_GOTO));
+            objFunctionEnd();
+        }
+        objVariable(table_.get(), nullptr);  // rom, placed as zeros
+        List<InitItem> data;
+        for (int i = 0; i < 3; ++i) {
+            InitItem* item = data.append();
+            item->bytes = {static_cast<uint8_t>(i), 7};
+        }
+        objVariable(table_.get(), &data);
+        List<InitItem> pointer;
+        InitItem* low = pointer.append();
+        low->kind = 1;
+        low->symbol = functions_[2].get();
+        InitItem* high = pointer.append();
+        *high = *low;
+        high->part = 1;
+        objVariable(pointer_.get(), &pointer);
+        objEndOfFile();
+        EXPECT_TRUE(objFinish());
+        std::ifstream in(path(), std::ios::binary);
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (bytes.size() >= 8) std::fill(bytes.begin() + 4, bytes.begin() + 8, 0);  // the time stamp
+        return bytes;
+    }
+
+    void SetUp() override {
+        ObjLayer::SetUp();
+        set_name(tag_.name, "a_structure_with_members");
+        tag_.type = SUE_STRUCT_TYPE;
+        tag_.size = 16;
+        for (int m = 0; m < 16; ++m) {
+            Symbol* member = tag_.members.make().append();
+            set_name(member->name, "member_" + std::to_string(m));
+            member->basetype = CHAR_TYPE;
+            member->offset = m;
+        }
+        for (int n = 0; n < 3; ++n) functions_.push_back(function_symbol(("function_" + std::to_string(n)).c_str()));
+        table_ = symbol("rom_table", EXTERN_CLASS, INT_TYPE);
+        Declarator array;
+        array.type = ARRAY_DECLARATOR;
+        array.count = 3;
+        table_->declarator_list.append(array);
+        set_symbol_location(table_.get(), ROM_LOCATION);
+        pointer_ = symbol("code_pointer", EXTERN_CLASS, UNSIGNED_TYPE);
+        external_ = function_symbol("external_function");
+        external_->declared_only = 1;
+    }
+
+    SueDef tag_;
+    std::vector<std::unique_ptr<Symbol>> functions_;
+    std::unique_ptr<Symbol> table_, pointer_, external_;
+};
+
+TEST_F(ObjLayerSpill, SmallChunksMakeTheSameObject) {
+    std::vector<uint8_t> whole = build(0);
+    ASSERT_GT(whole.size(), 1000u);
+    for (size_t chunk : {1, 7, 40})
+        EXPECT_EQ(build(chunk), whole) << "chunk " << chunk;
+
+    Coff coff;
+    std::string error;
+    ASSERT_TRUE(coffRead(path(), coff, error)) << error;
+    // The rom table took 6 bytes once: the zeros were given back.
+    const CoffSection* rom = nullptr;
+    for (const CoffSection& s : coff.sections)
+        if (s.header.s_flags & STYP_DATA_ROM) rom = &s;
+    ASSERT_NE(rom, nullptr);
+    EXPECT_EQ(rom->raw, (std::vector<uint8_t>{0, 7, 1, 7, 2, 7}));
+    // Each function's entry points at its first line number.
+    int functions = 0;
+    for (size_t i = 0; i + 1 < coff.symbols.size(); ++i) {
+        const CoffEntry& e = coff.symbols[i];
+        if (e.is_aux || e.sym.n_numaux == 0 || coffAuxKind(e.sym) != CoffAuxKind::Function) continue;
+        const CoffSection& s = coff.sections[e.sym.n_scnum - 1];
+        uint32_t at = coff.symbols[i + 1].aux.u32(AUX_X_LNNOPTR);
+        ASSERT_GE(at, s.header.s_lnnoptr);
+        size_t k = (at - s.header.s_lnnoptr) / COFF_LINENO_SIZE;
+        ASSERT_LT(k, s.linenos.size());
+        EXPECT_EQ(s.linenos[k].l_fcnndx, i);
+        EXPECT_TRUE(k == 0 || s.linenos[k - 1].l_fcnndx != i);
+        ++functions;
+    }
+    EXPECT_EQ(functions, 3);
 }
 
 TEST_F(ObjLayer, ShortInitialDataIsAnError) {
