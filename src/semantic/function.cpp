@@ -87,6 +87,7 @@ Symbol* make_parameter_copy(Symbol* function, const Symbol& parameter, int k) {
     Type t = type_from_symbol(&parameter);
     t.storage_class = function->storage_class;
     Symbol* copy = declare_symbol(name, &t, false, true);
+    copy->is_param_copy = 1;
     copy->declared_only = function->declared_only;
     copy_owners[name] = {copy, std::string(name_of(function->name))};
     return copy;

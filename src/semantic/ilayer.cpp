@@ -15,8 +15,16 @@
 
 namespace {
 
-// Every scope made during the compilation; popping never frees one.
+// Every scope made during the compilation; popping never frees one, but
+// the block scopes of a function are freed once it is written (see
+// release_function_blocks).
 std::vector<std::unique_ptr<ScopeTable>> all_scopes;
+// Where the scopes made since the last scope right inside the file's begin
+// in all_scopes.
+std::size_t function_scopes_begin = 0;
+// The scope of the function definition last begun (its parameters and
+// outermost locals), until the next scope right inside the file's.
+ScopeTable* definition_scope = nullptr;
 List<ScopeTable*> symtbl_list;
 List<List<Symbol*>*> symlist_list;
 ScopeTable* function_scope_table = nullptr;
@@ -112,9 +120,72 @@ void release_scopes() {
     counters = NameCounters{};
     pcode_release_all();
     all_scopes.clear();
+    function_scopes_begin = 0;
+    definition_scope = nullptr;
 }
 
+namespace {
+
+// Whether nothing outside its function can refer to a block scope's
+// symbols once the function is written: no tags (their definitions), and
+// only objects the block defines. A block-level extern or function
+// declaration, or the parameter copies of one, may be what the object
+// file's pending references name; a typedef may be what a type description
+// names.
+bool block_scope_is_private(const ScopeTable& t) {
+    if (t.tags && t.tags->size() != 0) return false;
+    for (const Symbol* s : t.symbol_list) {
+        if (!s || s->declared_only || s->storage_class == EXTERN_CLASS || s->storage_class == TYPEDEF_CLASS ||
+            is_function(s))
+            return false;
+    }
+    return true;
+}
+
+// Whether a symbol of a function's scope is one of the function's own
+// objects, which nothing outside it names: not a parameter copy (calls
+// made later store into it), nor anything the block-scope test keeps.
+bool function_local_object(const Symbol* s) {
+    return s && !s->declared_only && !s->is_param_copy && s->storage_class != EXTERN_CLASS &&
+           s->storage_class != TYPEDEF_CLASS && !is_function(s);
+}
+
+// Frees the block scopes of the function last written (all the scopes made
+// after its own), the function scope's labels, and the local objects of
+// the function scope when it was a definition's (its parameter copies and
+// any declarations stay). Their symbols, nodes and code are done with; a
+// scope whose symbols may be named later is kept.
+void release_function_blocks() {
+    if (function_scope_table) function_scope_table->labels.reset();
+    if (definition_scope && definition_scope == function_scope_table && definition_scope->symbols) {
+        ScopeTable& t = *definition_scope;
+        t.symbol_list.remove_if([&t](Symbol* const& s) {
+            if (!function_local_object(s)) return false;
+            t.symbols->erase(name_of(s->name));
+            return true;
+        });
+    }
+    definition_scope = nullptr;
+    std::size_t kept = function_scopes_begin;
+    for (std::size_t i = function_scopes_begin; i < all_scopes.size(); ++i) {
+        ScopeTable* t = all_scopes[i].get();
+        if (t == function_scope_table || t == loose_labels || !block_scope_is_private(*t))
+            all_scopes[kept++] = std::move(all_scopes[i]);
+        else
+            all_scopes[i].reset();
+    }
+    all_scopes.resize(kept);
+}
+
+}  // namespace
+
 void push_scope() {
+    if (symtbl_list.count == 1) {
+        // A scope right inside the file's: the function before, if any, has
+        // been written.
+        release_function_blocks();
+        function_scopes_begin = all_scopes.size();
+    }
     auto* table = new (std::nothrow) ScopeTable();
     check_allocation(table);
     all_scopes.emplace_back(table);
@@ -124,13 +195,7 @@ void push_scope() {
     List<Symbol*>** l = symlist_list.push();
     check_allocation(l);
     *l = &table->symbol_list;
-    if (symtbl_list.count == 2) {
-        // A scope right inside the file's: the previous function, if any,
-        // has been written, and its labels (resolved within its own code)
-        // are freed.
-        if (function_scope_table) function_scope_table->labels.reset();
-        function_scope_table = table;
-    }
+    if (symtbl_list.count == 2) function_scope_table = table;
 }
 
 void pop_scope() {
@@ -344,6 +409,7 @@ void begin_function(Symbol* function, int32_t line) {
     context.statements.reset(new (std::nothrow) List<PcodeNode*>());
     check_allocation(context.statements.get());
     context.function = function;
+    definition_scope = function_scope_table;
     context.frame_offset = 0;
     context.frame_max = 0;
     context.block_total = 0;

@@ -66,7 +66,8 @@ struct ScopeTable {
 void create_file_scope();
 void release_scopes();
 
-// A scope right inside the file's frees the labels of the function before.
+// A scope right inside the file's frees the labels and the block scopes of
+// the function before (the scopes whose symbols nothing can name later).
 void push_scope();
 void pop_scope();
 // Opens the scope of a function declarator's parameters; returns its

@@ -182,6 +182,8 @@ struct Symbol {
     // 1 for a function's parameter declared in its scope (set when it is
     // declared, so a block-local of the same name is never taken for it).
     int32_t is_param = 0;
+    // 1 for the data-memory copy a static parameter is passed in.
+    int32_t is_param_copy = 0;
     // The whole name of a symbol the compiler makes from a file name (the
     // temporary area), when it is longer than a name buffer holds; empty
     // otherwise.
