@@ -658,8 +658,8 @@ external_declaration_list
     ;
 
 external_declaration
-    : function_definition
-    | declaration
+    : function_definition { end_external_declaration(); }
+    | declaration { end_external_declaration(); }
     ;
 
 function_definition

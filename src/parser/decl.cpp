@@ -835,7 +835,20 @@ void old_style_definition(DeclaratorValue* d) {
     drop(d);
 }
 
+namespace {
+// The node mark where the current file-level declaration began.
+uint64_t external_declaration_mark = 0;
+}  // namespace
+
+void end_external_declaration() {
+    // The parser reads no token ahead that carries a node, so everything
+    // made since the mark belongs to the declaration just finished.
+    pcode_release_since(external_declaration_mark);
+    external_declaration_mark = pcode_mark();
+}
+
 void end_of_unit() {
+    external_declaration_mark = 0;
     List<Symbol*>* symbols = file_symbols();
     if (!symbols) return;
     for (Symbol* s : *symbols) {

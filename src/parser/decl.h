@@ -114,4 +114,9 @@ void old_style_body();
 void reset_old_style();
 void old_style_definition(DeclaratorValue* d);
 
+// A file-level declaration or function definition is complete: what it
+// made lives on in its symbols' types, initial data and object entries,
+// and its pcode nodes (declarator sizes, parameter lists, initializers) are
+// released.
+void end_external_declaration();
 void end_of_unit();
