@@ -22,6 +22,18 @@
 namespace {
 
 constexpr int16_t UNSET_COST = 0x7FFF;
+
+// A record before labelling: no derivation for any nonterminal yet (copied
+// whole into each new record).
+constexpr SelectorState kFreshState = [] {
+    SelectorState s{};
+    for (int i = 0; i < NT_COUNT; ++i) {
+        s.cost[i] = UNSET_COST;
+        s.rule[i] = 0;
+    }
+    s.size = SelectorState::UNKNOWN_SIZE;
+    return s;
+}();
 constexpr int BLOCK_STATES = 256;
 
 // The trace's depth: one more blank indentation per reduced level.
@@ -100,11 +112,7 @@ SelectorState* Selector::new_state() {
         used_in_block_ = 0;
     }
     SelectorState* s = &blocks_[block_][used_in_block_++];
-    for (int i = 0; i < NT_COUNT; ++i) {
-        s->cost[i] = UNSET_COST;
-        s->rule[i] = 0;
-    }
-    s->size = SelectorState::UNKNOWN_SIZE;
+    *s = kFreshState;
     return s;
 }
 

@@ -43,7 +43,8 @@ class List {
     // lists are built and dropped for every function, and this spares the
     // allocator a call per element. The kept nodes stay reachable from the
     // pool (a plain pointer, never torn down); under AddressSanitizer they
-    // are poisoned while they wait, so a use after removal is still caught.
+    // are poisoned while they wait (all but their link), so a use after
+    // removal is still caught.
     struct FreeNode {
         FreeNode* next;
     };
@@ -58,10 +59,13 @@ class List {
         }
         return new (std::nothrow) Node();
     }
+    // The link to the next kept node stays readable: the leak checker
+    // follows no pointer stored in poisoned memory, and would take the
+    // kept nodes behind the first for leaks.
     static void free_node(Node* n) {
         n->~Node();
         free_nodes = new (static_cast<void*>(n)) FreeNode{free_nodes};
-        QRN_LIST_POISON(n, sizeof(Node));
+        QRN_LIST_POISON(reinterpret_cast<char*>(n) + sizeof(FreeNode), sizeof(Node) - sizeof(FreeNode));
     }
 
 public:
