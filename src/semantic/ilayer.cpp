@@ -169,7 +169,7 @@ void release_function_blocks() {
     std::size_t kept = function_scopes_begin;
     for (std::size_t i = function_scopes_begin; i < all_scopes.size(); ++i) {
         ScopeTable* t = all_scopes[i].get();
-        if (t == function_scope_table || t == loose_labels || !block_scope_is_private(*t))
+        if (t == function_scope_table || t == loose_labels || t == file_table() || !block_scope_is_private(*t))
             all_scopes[kept++] = std::move(all_scopes[i]);
         else
             all_scopes[i].reset();
