@@ -20,6 +20,7 @@
 #include <cstdint>
 
 #include "codegen/genlayer.h"
+#include "machine/reloc.h"
 
 struct Symbol;
 struct PcodeNode;
@@ -28,6 +29,27 @@ struct PcodeNode;
 
 // A special register or library symbol by name (always declared).
 Symbol* sfr(const char* name);
+
+// The destination flag of the file-register instructions, and the
+// relocation of a special register's address in their 8-bit field.
+constexpr int W = 0;  // the result goes to W
+constexpr int F = 1;  // the result goes to the file register
+constexpr uint16_t LOW = RELOCT_LOW;
+
+// The core special registers the emitters name.
+inline Symbol* wreg() { return sfr("WREG"); }
+inline Symbol* fsr0() { return sfr("FSR0"); }
+inline Symbol* fsr1() { return sfr("FSR1"); }
+inline Symbol* indf0() { return sfr("INDF0"); }
+inline Symbol* indf1() { return sfr("INDF1"); }
+inline Symbol* prodl() { return sfr("PRODL"); }
+inline Symbol* prodh() { return sfr("PRODH"); }
+inline Symbol* bsr() { return sfr("BSR"); }
+inline Symbol* alusta() { return sfr("ALUSTA"); }
+inline Symbol* tblptrl() { return sfr("TBLPTRL"); }
+inline Symbol* tblptrh() { return sfr("TBLPTRH"); }
+// Data in a far (banked) range.
+bool is_far(const Symbol* s);
 bool is_auto(const Symbol* s);
 bool is_rom(const Symbol* s);
 bool is_wreg(const Symbol* s);

@@ -25,18 +25,7 @@
 
 namespace {
 
-constexpr int W = 0;  // destination flag: the result goes to W
-constexpr int F = 1;  // destination flag: the result goes to the file register
-constexpr uint16_t LOW = RELOCT_LOW;
 
-Symbol* wreg() { return sfr("WREG"); }
-Symbol* fsr0() { return sfr("FSR0"); }
-Symbol* fsr1() { return sfr("FSR1"); }
-Symbol* prodl() { return sfr("PRODL"); }
-Symbol* prodh() { return sfr("PRODH"); }
-Symbol* indf0() { return sfr("INDF0"); }
-Symbol* indf1() { return sfr("INDF1"); }
-Symbol* alusta() { return sfr("ALUSTA"); }
 
 uint32_t low_byte(uint32_t k) { return k & 0xFF; }
 uint32_t high_byte(uint32_t k) { return (k >> 8) & 0xFF; }

@@ -18,10 +18,7 @@
 
 namespace {
 
-constexpr int W = 0;  // destination flag: the result goes to W
-constexpr int F = 1;  // destination flag: the result goes to the file register
 
-Symbol* wreg() { return sfr("WREG"); }
 
 // The instructions whose W result a following store may redirect into the
 // stored location.

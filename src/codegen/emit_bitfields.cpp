@@ -22,8 +22,6 @@
 
 namespace {
 
-constexpr int W = 0;
-constexpr int F = 1;
 
 Symbol* reg(const char* name) { return sfr(name); }
 

@@ -24,21 +24,8 @@
 
 namespace {
 
-constexpr int W = 0;  // destination flag: the result goes to W
-constexpr int F = 1;  // destination flag: the result goes to the file register
-constexpr uint16_t LOW = RELOCT_LOW;
 
-Symbol* wreg() { return sfr("WREG"); }
-Symbol* fsr0() { return sfr("FSR0"); }
-Symbol* fsr1() { return sfr("FSR1"); }
-Symbol* indf0() { return sfr("INDF0"); }
-Symbol* indf1() { return sfr("INDF1"); }
-Symbol* prodl() { return sfr("PRODL"); }
-Symbol* prodh() { return sfr("PRODH"); }
-Symbol* bsr() { return sfr("BSR"); }
-Symbol* alusta() { return sfr("ALUSTA"); }
 
-bool is_far(const Symbol* s) { return s && get_symbol_range(s) == FAR_RANGE; }
 
 // Instructions of the pieces, for choosing between a loop and unrolling.
 constexpr int32_t kStepSetting = 4;  // FS bits set and set back

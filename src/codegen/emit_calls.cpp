@@ -57,22 +57,19 @@ struct CallContext {
 };
 CallContext context;
 
-constexpr int W = 0;
-constexpr int F = 1;
 
-Symbol* reg(const char* name) { return sfr(name); }
 Symbol* stack() { return sfr("_stack"); }
 
 // "op R" / "op R, d" on a special register (RELOCT_LOW, as the frame code
 // writes them).
 void special(uint8_t opcode, const char* name, int dest = -1) {
-    ins_f(opcode, reg(name), 0, dest, nullptr, RELOCT_LOW);
+    ins_f(opcode, sfr(name), 0, dest, nullptr, RELOCT_LOW);
 }
 
 // FSR0 = the current stack top, the bank of `_stack` selected.
 void point_at_stack_top() {
     bank(stack());
-    movfp(stack(), 0, reg("FSR0"), nullptr, RELOCT_LOW);
+    movfp(stack(), 0, sfr("FSR0"), nullptr, RELOCT_LOW);
 }
 
 void raise_stack(int32_t bytes) {
@@ -83,25 +80,25 @@ void raise_stack(int32_t bytes) {
 // W:FSR1 = the two bytes at y+b.
 void load16(Symbol* y, int32_t b) {
     bank(y);
-    movfp(y, b, reg("WREG"));
-    movfp(y, b + 1, reg("FSR1"));
+    movfp(y, b, sfr("WREG"));
+    movfp(y, b + 1, sfr("FSR1"));
 }
 
 // The bytes at y+b into W (byte 0), FSR1, PRODL and, for four, PRODH.
 void load_wide(Symbol* y, int32_t b, int size) {
     bank(y);
-    if (size == 4) movfp(y, b + 3, reg("PRODH"));
-    movfp(y, b + 2, reg("PRODL"));
-    movfp(y, b + 1, reg("FSR1"));
-    movfp(y, b, reg("WREG"));
+    if (size == 4) movfp(y, b + 3, sfr("PRODH"));
+    movfp(y, b + 2, sfr("PRODL"));
+    movfp(y, b + 1, sfr("FSR1"));
+    movfp(y, b, sfr("WREG"));
 }
 
 // W, FSR1, PRODL (and PRODH) into the bytes at d+a.
 void store_wide(Symbol* d, int32_t a, int size) {
     bank(d);
-    if (size == 4) movpf(reg("PRODH"), d, a + 3);
-    movpf(reg("PRODL"), d, a + 2);
-    movpf(reg("FSR1"), d, a + 1);
+    if (size == 4) movpf(sfr("PRODH"), d, a + 3);
+    movpf(sfr("PRODL"), d, a + 2);
+    movpf(sfr("FSR1"), d, a + 1);
     ins_f(OP_MOVWF, d, a);
 }
 
@@ -115,7 +112,7 @@ void hold_first_argument(PcodeNode* owner, int size) {
     Symbol* t = owner->loc_symbol;
     bank(t);
     ins_f(OP_MOVWF, t, owner->loc_offset);
-    if (size == 2) movpf(reg("FSR1"), t, owner->loc_offset + 1);
+    if (size == 2) movpf(sfr("FSR1"), t, owner->loc_offset + 1);
 }
 
 // Just before the call: the held first argument into PROD (W and FSR1,
@@ -125,8 +122,8 @@ void place_held_argument() {
     if (!owner) return;
     Symbol* t = owner->loc_symbol;
     bank(t);
-    movfp(t, owner->loc_offset, reg("PRODL"));
-    if (context.held == 2) movfp(t, owner->loc_offset + 1, reg("PRODH"));
+    movfp(t, owner->loc_offset, sfr("PRODL"));
+    if (context.held == 2) movfp(t, owner->loc_offset + 1, sfr("PRODH"));
     tmp_release(owner);
     context.held_by = nullptr;
     context.held = 0;
@@ -144,9 +141,9 @@ void after_call(Symbol* d, int32_t a, int type) {
         QRN_CHECK(d != nullptr, "dst != NULL");
         bank(d);
         ins_f(OP_MOVWF, d, a);
-        movpf(reg("FSR1"), d, a + 1);
-        movpf(reg("PRODL"), d, a + 2);
-        if (type == 4) movpf(reg("PRODH"), d, a + 3);
+        movpf(sfr("FSR1"), d, a + 1);
+        movpf(sfr("PRODL"), d, a + 2);
+        if (type == 4) movpf(sfr("PRODH"), d, a + 3);
         break;
     default: QRN_CHECK(false, "type >= 0 && type <= 4");
     }
@@ -162,7 +159,7 @@ void after_call(Symbol* d, int32_t a, int type) {
     if (keep_w) special(OP_MOVWF, "PRODL");
     ins_lit(OP_MOVLW, -n);
     ins_f(OP_ADDWF, stack(), 0, F, nullptr, RELOCT_LOW);
-    if (keep_w) movfp(reg("PRODL"), 0, reg("WREG"), nullptr, RELOCT_LOW);
+    if (keep_w) movfp(sfr("PRODL"), 0, sfr("WREG"), nullptr, RELOCT_LOW);
 }
 
 // Whether the argument goes into a data-memory home rather than onto the
@@ -237,11 +234,11 @@ void emit_call_indirect(Symbol* p, int32_t b, Symbol* d, int32_t a, int type) {
     if (p) {
         bank(p);
         goto_relative(3);
-        movfp(p, b + 1, reg("PCLATH"));
-        movfp(p, b, reg("PCL"));
+        movfp(p, b + 1, sfr("PCLATH"));
+        movfp(p, b, sfr("PCL"));
     } else {
         goto_relative(3);
-        movfp(reg("FSR1"), 0, reg("PCLATH"), nullptr, RELOCT_LOW);
+        movfp(sfr("FSR1"), 0, sfr("PCLATH"), nullptr, RELOCT_LOW);
         special(OP_MOVWF, "PCL");
     }
     MachineInstruction* e = ins(OP_CALL);
@@ -274,24 +271,24 @@ void emit_arg16(const Symbol* p, int32_t k, Symbol* y, int32_t b, PcodeNode* hol
     } else if (in_prod(p, k, 2)) {
         if (y) {
             bank(y);
-            movfp(y, b, reg("PRODL"));
-            movfp(y, b + 1, reg("PRODH"));
+            movfp(y, b, sfr("PRODL"));
+            movfp(y, b + 1, sfr("PRODH"));
         } else {
             special(OP_MOVWF, "PRODL");
-            movfp(reg("FSR1"), 0, reg("PRODH"), nullptr, RELOCT_LOW);
+            movfp(sfr("FSR1"), 0, sfr("PRODH"), nullptr, RELOCT_LOW);
         }
     } else if (has_copy(p)) {
         if (y) load16(y, b);
         Symbol* q = p->param_copy;
         bank(q);
         ins_f(OP_MOVWF, q, 0);
-        movpf(reg("FSR1"), q, 1);
+        movpf(sfr("FSR1"), q, 1);
     } else if (on_stack(p)) {
         if (y) load16(y, b);
         point_at_stack_top();
         special(OP_MOVWF, "INDF0");
         special(OP_INCF, "FSR0", F);
-        movfp(reg("FSR1"), 0, reg("INDF0"), nullptr, RELOCT_LOW);
+        movfp(sfr("FSR1"), 0, sfr("INDF0"), nullptr, RELOCT_LOW);
         raise_stack(2);
     } else {
         no_home(p);
@@ -308,15 +305,15 @@ void emit_arg_wide(const Symbol* p, Symbol* y, int32_t b, int size) {
     point_at_stack_top();
     special(OP_MOVWF, "INDF0");
     special(OP_INCF, "FSR0", F);
-    movfp(reg("FSR1"), 0, reg("INDF0"), nullptr, RELOCT_LOW);
+    movfp(sfr("FSR1"), 0, sfr("INDF0"), nullptr, RELOCT_LOW);
     special(OP_INCF, "FSR0", F);
-    movfp(reg("PRODL"), 0, reg("INDF0"), nullptr, RELOCT_LOW);
+    movfp(sfr("PRODL"), 0, sfr("INDF0"), nullptr, RELOCT_LOW);
     if (size == 4) {
         special(OP_INCF, "FSR0", F);
-        movfp(reg("PRODH"), 0, reg("INDF0"), nullptr, RELOCT_LOW);
+        movfp(sfr("PRODH"), 0, sfr("INDF0"), nullptr, RELOCT_LOW);
     }
     // The top moves past the last byte written.
-    movpf(reg("FSR0"), stack(), 0, nullptr, RELOCT_LOW);
+    movpf(sfr("FSR0"), stack(), 0, nullptr, RELOCT_LOW);
     ins_f(OP_INCF, stack(), 0, F, nullptr, RELOCT_LOW);
     context.pending_stack_bytes += size;
 }
@@ -349,9 +346,9 @@ void emit_pointer_entry(Symbol* entry, Symbol* f) {
     genFunctionBegin(entry);
     // FSR0 = the lowest pushed byte (the stack top minus the bytes pushed).
     bank(stack());
-    movfp(stack(), 0, reg("WREG"), nullptr, RELOCT_LOW);
+    movfp(stack(), 0, sfr("WREG"), nullptr, RELOCT_LOW);
     ins_lit(OP_ADDLW, -total);
-    movfp(reg("WREG"), 0, reg("FSR0"), nullptr, RELOCT_LOW);
+    movfp(sfr("WREG"), 0, sfr("FSR0"), nullptr, RELOCT_LOW);
     bool first = true;
     for (auto it = pushed.rbegin(); it != pushed.rend(); ++it) {
         for (int32_t i = 0; i < it->size; ++i) {
@@ -360,7 +357,7 @@ void emit_pointer_entry(Symbol* entry, Symbol* f) {
             // The stack byte is read with the stack's bank selected, then
             // stored with the copy's.
             bank(stack());
-            movfp(reg("INDF0"), 0, reg("WREG"), nullptr, RELOCT_LOW);
+            movfp(sfr("INDF0"), 0, sfr("WREG"), nullptr, RELOCT_LOW);
             bank(it->copy);
             ins_f(OP_MOVWF, it->copy, i);
         }
@@ -396,10 +393,10 @@ void emit_return_const8(int32_t k) {
 
 void emit_return_wide(Symbol* y, int32_t b, int size) {
     bank(y);
-    movfp(y, b, reg("WREG"));
-    movfp(y, b + 1, reg("FSR1"));
-    movfp(y, b + 2, reg("PRODL"));
-    if (size == 4) movfp(y, b + 3, reg("PRODH"));
+    movfp(y, b, sfr("WREG"));
+    movfp(y, b + 1, sfr("FSR1"));
+    movfp(y, b + 2, sfr("PRODL"));
+    if (size == 4) movfp(y, b + 3, sfr("PRODH"));
     leave();
 }
 
@@ -414,22 +411,22 @@ void emit_switch8(const PcodeNode* node) {
     QRN_CHECK(otherwise != nullptr, "switch without default or exit label");
     auto keep = [](MachineInstruction* e) { e->no_optimize = 1; };
     keep(ins_lit(OP_ADDLW, -first, "Switch/case jump table"));
-    keep(ins_f(OP_MOVWF, reg("FSR1"), 0, -1, nullptr, RELOCT_LOW));
+    keep(ins_f(OP_MOVWF, sfr("FSR1"), 0, -1, nullptr, RELOCT_LOW));
     keep(ins_lit(OP_MOVLW, span));
-    keep(ins_f(OP_CPFSGT, reg("FSR1"), 0, -1, nullptr, RELOCT_LOW));
+    keep(ins_f(OP_CPFSGT, sfr("FSR1"), 0, -1, nullptr, RELOCT_LOW));
     keep(goto_relative(2));
     keep(goto_label(otherwise));
     // PCL is read by the addwf five words on; its address is the one after.
     MachineInstruction* high = ins(OP_MOVLW);
     genVariableOperand(high, 0, nullptr, 5, RELOCT_HIGH);
     keep(high);
-    keep(ins_f(OP_MOVWF, reg("PCLATH"), 0, -1, nullptr, RELOCT_LOW));
-    keep(movfp(reg("FSR1"), 0, reg("WREG"), nullptr, RELOCT_LOW));
+    keep(ins_f(OP_MOVWF, sfr("PCLATH"), 0, -1, nullptr, RELOCT_LOW));
+    keep(movfp(sfr("FSR1"), 0, sfr("WREG"), nullptr, RELOCT_LOW));
     keep(ins_lit(OP_ADDLW, 3));
-    keep(ins_f(OP_ADDWF, reg("PCL"), 0, W, nullptr, RELOCT_LOW));
-    keep(ins_bit(OP_BTFSC, reg("ALUSTA"), 0, 0, RELOCT_LOW));
-    keep(ins_f(OP_INCF, reg("PCLATH"), 0, F, nullptr, RELOCT_LOW));
-    keep(ins_f(OP_MOVWF, reg("PCL"), 0, -1, nullptr, RELOCT_LOW));
+    keep(ins_f(OP_ADDWF, sfr("PCL"), 0, W, nullptr, RELOCT_LOW));
+    keep(ins_bit(OP_BTFSC, sfr("ALUSTA"), 0, 0, RELOCT_LOW));
+    keep(ins_f(OP_INCF, sfr("PCLATH"), 0, F, nullptr, RELOCT_LOW));
+    keep(ins_f(OP_MOVWF, sfr("PCL"), 0, -1, nullptr, RELOCT_LOW));
 }
 
 void emit_case8(int32_t k, Symbol* target, bool jump_table) {
@@ -439,7 +436,7 @@ void emit_case8(int32_t k, Symbol* target, bool jump_table) {
     }
     const int32_t value = k & 0xFF;
     ins_lit(OP_XORLW, value ^ context.case_previous);
-    ins_bit(OP_BTFSC, reg("ALUSTA"), 0, 2, RELOCT_LOW);
+    ins_bit(OP_BTFSC, sfr("ALUSTA"), 0, 2, RELOCT_LOW);
     goto_label(target);
     context.case_previous = value;
 }

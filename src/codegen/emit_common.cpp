@@ -14,6 +14,7 @@ uint16_t file_reloc(uint16_t reloc) { return reloc ? reloc : RELOCT_FILEREG; }
 }  // namespace
 
 Symbol* sfr(const char* name) { return genSystemGlobal(name); }
+bool is_far(const Symbol* s) { return s && get_symbol_range(s) == FAR_RANGE; }
 
 bool is_auto(const Symbol* s) { return s && s->storage_class == AUTO_CLASS; }
 bool is_rom(const Symbol* s) { return s && get_symbol_location(s) == ROM_LOCATION; }

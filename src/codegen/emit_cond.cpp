@@ -33,10 +33,7 @@
 
 namespace {
 
-constexpr int W = 0;  // destination flag: the result goes to W
-constexpr int F = 1;  // destination flag: the result goes to the file register
 
-Symbol* wreg() { return sfr("WREG"); }
 
 // A jump forward whose target is not known yet.
 MachineInstruction* forward_goto() { return goto_relative(0); }

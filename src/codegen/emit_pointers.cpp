@@ -30,19 +30,9 @@
 
 namespace {
 
-constexpr int W = 0;  // destination flag: the result goes to W
-constexpr int F = 1;  // destination flag: the result goes to the file register
-constexpr uint16_t LOW = RELOCT_LOW;
 
-Symbol* wreg() { return sfr("WREG"); }
-Symbol* fsr0() { return sfr("FSR0"); }
-Symbol* fsr1() { return sfr("FSR1"); }
-Symbol* indf0() { return sfr("INDF0"); }
-Symbol* prodl() { return sfr("PRODL"); }
-Symbol* bsr() { return sfr("BSR"); }
 
 bool far_to_gpr() { return get_far_ram_pointers_to_gpr(); }
-bool is_far(const Symbol* s) { return s && get_symbol_range(s) == FAR_RANGE; }
 
 // movlw with a relocated literal: a byte of a symbol's address.
 void movlw_address(Symbol* v, int32_t offset, uint16_t reloc) {

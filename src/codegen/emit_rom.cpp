@@ -32,22 +32,9 @@
 
 namespace {
 
-constexpr int W = 0;  // destination flag: the result goes to W
-constexpr int F = 1;  // destination flag: the result goes to the file register
-constexpr uint16_t LOW = RELOCT_LOW;
 
-Symbol* wreg() { return sfr("WREG"); }
-Symbol* fsr0() { return sfr("FSR0"); }
-Symbol* fsr1() { return sfr("FSR1"); }
-Symbol* indf0() { return sfr("INDF0"); }
-Symbol* prodl() { return sfr("PRODL"); }
-Symbol* prodh() { return sfr("PRODH"); }
-Symbol* alusta() { return sfr("ALUSTA"); }
-Symbol* tblptrl() { return sfr("TBLPTRL"); }
-Symbol* tblptrh() { return sfr("TBLPTRH"); }
 
 bool same_place(const Symbol* x, int32_t a, const Symbol* y, int32_t b) { return x == y && a == b; }
-bool is_far(const Symbol* s) { return s && get_symbol_range(s) == FAR_RANGE; }
 
 // One byte of a location.
 struct Byte {

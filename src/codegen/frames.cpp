@@ -27,7 +27,6 @@ int32_t current_frame = 0;
 // frame is an 8-bit literal.
 constexpr int32_t MAX_FRAME = 255;
 
-Symbol* wreg() { return genSystemGlobal("WREG"); }
 
 // _stack := _stack + delta (through W).
 void adjust_stack(Symbol* stack, int32_t delta) {

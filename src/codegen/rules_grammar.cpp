@@ -809,12 +809,10 @@ bool rule_matches(const Rule& rule, const PcodeNode* node) {
     return true;
 }
 
-int rule_cost(const Rule& rule, const PcodeNode* node) {
-    const CostProgram& p = rule.cost;
-    if (p.term_count == 0) return p.kind == CostProgram::ADDITIVE ? p.base : p.otherwise;
-    const Shape& s = grammar().shapes[rule.number];
-    const PcodeNode* at[kMaxPattern];
-    if (!gather(s, node, at)) return p.kind == CostProgram::ADDITIVE ? p.base : p.otherwise;
+namespace {
+
+// The cost program on the nodes a pattern covers.
+int cost_on(const CostProgram& p, const Shape& s, const PcodeNode* const (&at)[kMaxPattern]) {
     if (p.kind == CostProgram::ADDITIVE) {
         int cost = p.base;
         for (int t = 0; t < p.term_count; ++t)
@@ -824,6 +822,17 @@ int rule_cost(const Rule& rule, const PcodeNode* node) {
     for (int t = 0; t < p.term_count; ++t)
         if (term_holds(p.terms[t], s, at)) return p.terms[t].value;
     return p.otherwise;
+}
+
+}  // namespace
+
+int rule_cost(const Rule& rule, const PcodeNode* node) {
+    const CostProgram& p = rule.cost;
+    if (p.term_count == 0) return fixed_cost(p);
+    const Shape& s = grammar().shapes[rule.number];
+    const PcodeNode* at[kMaxPattern];
+    if (!gather(s, node, at)) return fixed_cost(p);
+    return cost_on(p, s, at);
 }
 
 static_assert(RuleMatch::kPositions == kMaxPattern);
@@ -854,18 +863,9 @@ bool match_rule(const Rule& rule, PcodeNode* node, RuleMatch& m) {
 
 int matched_cost(const Rule& rule, const RuleMatch& m) {
     const CostProgram& p = rule.cost;
-    if (p.term_count == 0) return p.kind == CostProgram::ADDITIVE ? p.base : p.otherwise;
+    if (p.term_count == 0) return fixed_cost(p);
     if (rule.chain) return rule_cost(rule, m.at[0]);
-    const Shape& s = grammar().shapes[rule.number];
-    if (p.kind == CostProgram::ADDITIVE) {
-        int cost = p.base;
-        for (int t = 0; t < p.term_count; ++t)
-            if (term_holds(p.terms[t], s, m.at)) cost += p.terms[t].value;
-        return cost;
-    }
-    for (int t = 0; t < p.term_count; ++t)
-        if (term_holds(p.terms[t], s, m.at)) return p.terms[t].value;
-    return p.otherwise;
+    return cost_on(p, grammar().shapes[rule.number], m.at);
 }
 
 int rule_kids(const Rule& rule, PcodeNode* node, PcodeNode* kids[4]) {

@@ -52,28 +52,24 @@ public:
     void label(PcodeNode* root);
     // Runs the storage and emission passes over a labelled tree for `stmt`.
     void reduce(PcodeNode* root);
+    // Forgets every record (the next function reuses their blocks).
+    void reset() {
+        block_ = 0;
+        used_in_block_ = 0;
+    }
 
 private:
     SelectorState* new_state();
     void label_node(PcodeNode* n);
     void store(PcodeNode* n, SelectorState* s, int nt, int cost, const Rule& r);
 
+    // The grammar's rule tables, fixed once built.
+    RuleTables tables_;
     // Labelling records in blocks, kept from function to function: a new
     // function starts again at the first block.
     std::vector<std::unique_ptr<SelectorState[]>> blocks_;
     std::size_t block_ = 0;
     int used_in_block_ = 0;
-
-public:
-    // Forgets every record (the next function reuses their blocks).
-    void reset() {
-        block_ = 0;
-        used_in_block_ = 0;
-        tables_ = rule_tables();
-    }
-
-private:
-    RuleTables tables_;
 };
 
 // The rule the record holds for a goal nonterminal: 0 when there is none
