@@ -122,11 +122,25 @@ const Rule& grammar_rule(int number);
 const std::vector<const Rule*>& rules_for_root(int opcode);
 // The chain rules whose pattern is this nonterminal, in increasing number.
 const std::vector<const Rule*>& chain_rules_from(int nt);
-// The same two tables whole, for the selector's inner loops: by_root is
-// indexed by opcode (0..I_OPCODE_ENDVAL), chains_from by nonterminal.
+// A chain rule as the labeller's closure reads it: everything the closure
+// looks at in one small record, so a pass over the chains of a nonterminal
+// stays in one stretch of memory.
+struct ChainLink {
+    const Rule* rule;
+    int16_t fixed;         // the rule's cost, when it has no condition
+    uint8_t lhs;           // the nonterminal the rule derives
+    bool conditional;      // the cost depends on the node (rule_cost)
+    uint16_t index_in_lhs;
+};
+// The same tables whole, for the selector's inner loops: by_root is indexed
+// by opcode (0..I_OPCODE_ENDVAL), chains_from by nonterminal; the chain
+// rules from nonterminal nt are also links[link_begin[nt] .. link_begin[nt + 1]),
+// in increasing rule number.
 struct RuleTables {
     const std::vector<const Rule*>* by_root;
     const std::vector<const Rule*>* chains_from;
+    const ChainLink* links;
+    const uint16_t* link_begin;
 };
 RuleTables rule_tables();
 // The rule number of the index-th rule (1-based) of a nonterminal; 0 when

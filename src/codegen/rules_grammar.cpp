@@ -168,7 +168,7 @@ int split_top(std::string_view s, std::initializer_list<std::string_view> separa
         std::size_t matched = 0;
         if (depth == 0) {
             for (std::string_view sep : separators) {
-                if (s.substr(i, sep.size()) == sep) {
+                if (c == sep[0] && s.substr(i, sep.size()) == sep) {
                     matched = sep.size();
                     break;
                 }
@@ -250,22 +250,39 @@ struct OpcodeName {
     int16_t opcode;
 };
 
-const std::vector<OpcodeName>& opcode_names() {
-    static const std::vector<OpcodeName> names = [] {
-        std::vector<OpcodeName> v;
-        for (int op = I_OPCODE_STARTVAL + 1; op < I_OPCODE_ENDVAL; ++op)
-            v.push_back({pcode_opcode_name(op), static_cast<int16_t>(op)});
-        std::sort(v.begin(), v.end(), [](const OpcodeName& a, const OpcodeName& b) { return a.name < b.name; });
-        return v;
+// The opcodes by name: an open-addressed table of twice the opcodes'
+// count rounded up to a power of two, built on first use.
+struct OpcodeNames {
+    static constexpr std::size_t kSlots = [] {
+        std::size_t n = 1;
+        while (n < 2 * static_cast<std::size_t>(I_OPCODE_ENDVAL)) n <<= 1;
+        return n;
     }();
-    return names;
-}
+    std::array<OpcodeName, kSlots> slots{};
+
+    static std::size_t hash(std::string_view name) {
+        std::size_t h = 2166136261u;
+        for (char c : name) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+        return h;
+    }
+    OpcodeNames() {
+        for (int op = I_OPCODE_STARTVAL + 1; op < I_OPCODE_ENDVAL; ++op) {
+            std::string_view name = pcode_opcode_name(op);
+            std::size_t i = hash(name) & (kSlots - 1);
+            while (!slots[i].name.empty()) i = (i + 1) & (kSlots - 1);
+            slots[i] = {name, static_cast<int16_t>(op)};
+        }
+    }
+    int find(std::string_view name) const {
+        for (std::size_t i = hash(name) & (kSlots - 1); !slots[i].name.empty(); i = (i + 1) & (kSlots - 1))
+            if (slots[i].name == name) return slots[i].opcode;
+        return 0;
+    }
+};
 
 int opcode_by_name(std::string_view name) {
-    const auto& names = opcode_names();
-    auto it = std::lower_bound(names.begin(), names.end(), name,
-                               [](const OpcodeName& a, std::string_view b) { return a.name < b; });
-    return it != names.end() && it->name == name ? it->opcode : 0;
+    static const OpcodeNames names;
+    return names.find(name);
 }
 
 bool is_name_char(char c) {
@@ -351,6 +368,8 @@ struct Grammar {
     std::array<std::vector<const Rule*>, NT_COUNT> chains_from;
     std::array<std::vector<int>, NT_COUNT> by_lhs;  // rule numbers, increasing
     std::array<bool, I_OPCODE_ENDVAL + 1> in_patterns{};
+    std::vector<ChainLink> links;                  // chains_from, flattened
+    std::array<uint16_t, NT_COUNT + 1> link_begin{};
 };
 
 [[noreturn]] void table_fault(const RuleRow& row, const std::string& message) {
@@ -460,6 +479,13 @@ Grammar* build_grammar() {
         if (r.chain) g->chains_from[r.pattern[0].nonterminal].push_back(&r);
         else g->by_root[r.pattern[0].opcode].push_back(&r);
     }
+    for (int nt = 0; nt < NT_COUNT; ++nt) {
+        g->link_begin[nt] = static_cast<uint16_t>(g->links.size());
+        for (const Rule* r : g->chains_from[nt])
+            g->links.push_back(ChainLink{r, static_cast<int16_t>(fixed_cost(r->cost)), r->lhs, r->cost.term_count != 0,
+                                         static_cast<uint16_t>(r->index_in_lhs)});
+    }
+    g->link_begin[NT_COUNT] = static_cast<uint16_t>(g->links.size());
     return g;
 }
 
@@ -661,6 +687,7 @@ bool parse_cost_phrase(const char* phrase, CostProgram& out, std::string& error)
         error = "empty cost";
         return false;
     }
+    if (parse_value(p, out.otherwise)) return true;  // a constant, as most are
     // Additive: "N, +M if C, +P if D".
     std::array<std::string_view, 4> parts;
     int count = split_top(p, {", +"}, parts);
@@ -731,7 +758,7 @@ const std::vector<const Rule*>& rules_for_root(int opcode) {
 
 RuleTables rule_tables() {
     const Grammar& g = grammar();
-    return RuleTables{g.by_root.data(), g.chains_from.data()};
+    return RuleTables{g.by_root.data(), g.chains_from.data(), g.links.data(), g.link_begin.data()};
 }
 
 const std::vector<const Rule*>& chain_rules_from(int nt) {
@@ -844,7 +871,7 @@ bool match_rule(const Rule& rule, PcodeNode* node, RuleMatch& m) {
         m.kid_count = 1;
         return true;
     }
-    const Shape& s = grammar().shapes[rule.number];
+    const Shape& s = built_grammar->shapes[rule.number];  // built: a rule exists
     int count = 0;
     for (int i = 1; i < s.length; ++i) {
         const PcodeNode* at = m.at[s.parent[i]]->kids[s.slot[i]];
@@ -865,7 +892,7 @@ int matched_cost(const Rule& rule, const RuleMatch& m) {
     const CostProgram& p = rule.cost;
     if (p.term_count == 0) return fixed_cost(p);
     if (rule.chain) return rule_cost(rule, m.at[0]);
-    return cost_on(p, grammar().shapes[rule.number], m.at);
+    return cost_on(p, built_grammar->shapes[rule.number], m.at);
 }
 
 int rule_kids(const Rule& rule, PcodeNode* node, PcodeNode* kids[4]) {

@@ -116,18 +116,19 @@ SelectorState* Selector::new_state() {
     return s;
 }
 
-void Selector::store(PcodeNode* n, SelectorState* s, int nt, int cost, const Rule& r) {
+void Selector::store(PcodeNode* n, SelectorState* s, int nt, int cost, int index_in_lhs) {
     s->cost[nt] = static_cast<int16_t>(cost);
-    s->rule[nt] = static_cast<uint16_t>(r.index_in_lhs);
+    s->rule[nt] = static_cast<uint16_t>(index_in_lhs);
     // The closure: a cheaper way to nt may make the nonterminals that chain
     // rules derive from it cheaper, in increasing rule number, each new
     // value closed at once. Every store lowers a cost, so this ends.
     // A rule's own cost is never negative, so a chain rule whose target
     // already costs no more than `cost` is passed without costing it.
-    for (const Rule* c : tables_.chains_from[nt]) {
+    const ChainLink* end = tables_.links + tables_.link_begin[nt + 1];
+    for (const ChainLink* c = tables_.links + tables_.link_begin[nt]; c != end; ++c) {
         if (cost >= s->cost[c->lhs]) continue;
-        int total = cost + (c->cost.term_count == 0 ? fixed_cost(c->cost) : rule_cost(*c, n));
-        if (total < s->cost[c->lhs]) store(n, s, c->lhs, total, *c);
+        const int total = cost + (c->conditional ? rule_cost(*c->rule, n) : c->fixed);
+        if (total < s->cost[c->lhs]) store(n, s, c->lhs, total, c->index_in_lhs);
     }
 }
 
@@ -153,7 +154,7 @@ void Selector::label_node(PcodeNode* n) {
         }
         if (cost >= s->cost[r->lhs]) continue;
         cost += r->cost.term_count == 0 ? fixed_cost(r->cost) : matched_cost(*r, m);
-        if (cost < s->cost[r->lhs]) store(n, s, r->lhs, cost, *r);
+        if (cost < s->cost[r->lhs]) store(n, s, r->lhs, cost, r->index_in_lhs);
     }
 }
 

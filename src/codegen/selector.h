@@ -61,7 +61,7 @@ public:
 private:
     SelectorState* new_state();
     void label_node(PcodeNode* n);
-    void store(PcodeNode* n, SelectorState* s, int nt, int cost, const Rule& r);
+    void store(PcodeNode* n, SelectorState* s, int nt, int cost, int index_in_lhs);
 
     // The grammar's rule tables, fixed once built.
     RuleTables tables_;
