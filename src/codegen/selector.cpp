@@ -16,6 +16,7 @@
 #include "codegen/codegen_settings.h"
 #include "codegen/temps.h"
 #include "semantic/pcode.h"
+#include "semantic/size.h"
 #include "source/position.h"
 #include "support/cerror.h"
 
@@ -140,6 +141,23 @@ void Selector::label_node(PcodeNode* n) {
         report_abort("Bad terminal %d\n", op);
     SelectorState* s = new_state();
     n->state = s;
+    // A leaf like one labelled before in this function gets a copy of its
+    // record. A record whose labelling asked for the value's size holds it,
+    // and serves only leaves of the same size.
+    bool remember = false;
+    LeafKey key;
+    if (pcode_arity(op) == 0) {
+        key = LeafKey{n->value.symbol, n->param,   n->value.offset, n->value.const_value,
+                      n->jump_table,   n->bit_offset, n->bit_width,  n->op};
+        if (const SelectorState* seen = leaves_.find(key)) {
+            if (seen->size == SelectorState::UNKNOWN_SIZE || seen->size == SizeofExpression(n)) {
+                *s = *seen;
+                return;
+            }
+        } else {
+            remember = true;
+        }
+    }
     // The kids' costs first: a kid that cannot be derived as the rule's
     // nonterminal, or kids that together already cost no less than the best
     // derivation of the rule's nonterminal so far, rule the rule out before
@@ -156,6 +174,7 @@ void Selector::label_node(PcodeNode* n) {
         cost += r->cost.term_count == 0 ? fixed_cost(r->cost) : matched_cost(*r, m);
         if (cost < s->cost[r->lhs]) store(n, s, r->lhs, cost, r->index_in_lhs);
     }
+    if (remember) leaves_.insert(key, s);
 }
 
 void Selector::label(PcodeNode* root) {

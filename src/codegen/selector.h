@@ -11,7 +11,9 @@
 //              instructions (codegen/actions.h).
 //
 // Labelling records are the selector's own: they live in an arena of the
-// function being compiled and the node only points at its record. All three
+// function being compiled and the node only points at its record. A leaf
+// whose labelling inputs equal those of a leaf labelled before in the same
+// function gets a copy of that record (codegen/leaf_labels.h). All three
 // walks keep explicit stacks, so the depth of an expression is bounded only
 // by memory.
 //
@@ -24,6 +26,7 @@
 #include <memory>
 #include <vector>
 
+#include "codegen/leaf_labels.h"
 #include "codegen/rules.h"
 #include "support/list.h"
 
@@ -56,6 +59,7 @@ public:
     void reset() {
         block_ = 0;
         used_in_block_ = 0;
+        leaves_.clear();
     }
 
 private:
@@ -70,6 +74,8 @@ private:
     std::vector<std::unique_ptr<SelectorState[]>> blocks_;
     std::size_t block_ = 0;
     int used_in_block_ = 0;
+    // The records of this function's leaves, for the leaves like them.
+    LeafLabels leaves_;
 };
 
 // The rule the record holds for a goal nonterminal: 0 when there is none
