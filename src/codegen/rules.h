@@ -122,25 +122,30 @@ const Rule& grammar_rule(int number);
 const std::vector<const Rule*>& rules_for_root(int opcode);
 // The chain rules whose pattern is this nonterminal, in increasing number.
 const std::vector<const Rule*>& chain_rules_from(int nt);
-// A chain rule as the labeller's closure reads it: everything the closure
-// looks at in one small record, so a pass over the chains of a nonterminal
-// stays in one stretch of memory.
-struct ChainLink {
+// The chain rules reachable from a nonterminal, laid out for the labeller's
+// closure: the depth-first tree of chain rules from that nonterminal, in
+// increasing rule number at each level, as one pre-order array. A path never
+// returns to a nonterminal already on it (chain costs are never negative,
+// so such a step could not lower a cost and is left out). `skip` is the size
+// of the step's subtree: when the step does not lower its target's cost,
+// the walk goes on at the step after the subtree.
+struct ClosureStep {
     const Rule* rule;
     int16_t fixed;         // the rule's cost, when it has no condition
     uint8_t lhs;           // the nonterminal the rule derives
+    uint8_t depth;         // 0 for a rule from the start nonterminal itself
     bool conditional;      // the cost depends on the node (rule_cost)
     uint16_t index_in_lhs;
+    uint16_t skip;
 };
 // The same tables whole, for the selector's inner loops: by_root is indexed
-// by opcode (0..I_OPCODE_ENDVAL), chains_from by nonterminal; the chain
-// rules from nonterminal nt are also links[link_begin[nt] .. link_begin[nt + 1]),
-// in increasing rule number.
+// by opcode (0..I_OPCODE_ENDVAL), chains_from by nonterminal; the closure
+// of nonterminal nt is closure[closure_begin[nt] .. closure_begin[nt + 1]).
 struct RuleTables {
     const std::vector<const Rule*>* by_root;
     const std::vector<const Rule*>* chains_from;
-    const ChainLink* links;
-    const uint16_t* link_begin;
+    const ClosureStep* closure;
+    const uint16_t* closure_begin;
 };
 RuleTables rule_tables();
 // The rule number of the index-th rule (1-based) of a nonterminal; 0 when

@@ -368,9 +368,22 @@ struct Grammar {
     std::array<std::vector<const Rule*>, NT_COUNT> chains_from;
     std::array<std::vector<int>, NT_COUNT> by_lhs;  // rule numbers, increasing
     std::array<bool, I_OPCODE_ENDVAL + 1> in_patterns{};
-    std::vector<ChainLink> links;                  // chains_from, flattened
-    std::array<uint16_t, NT_COUNT + 1> link_begin{};
+    std::vector<ClosureStep> closure;  // see ClosureStep
+    std::array<uint16_t, NT_COUNT + 1> closure_begin{};
 };
+
+// Appends the closure tree below `nt` (already on `path`) at `depth`.
+void add_closure(Grammar& g, int nt, int depth, uint32_t path) {
+    for (const Rule* r : g.chains_from[nt]) {
+        if (path & (1u << r->lhs)) continue;
+        const std::size_t at = g.closure.size();
+        g.closure.push_back(ClosureStep{r, static_cast<int16_t>(fixed_cost(r->cost)), r->lhs,
+                                        static_cast<uint8_t>(depth), r->cost.term_count != 0,
+                                        static_cast<uint16_t>(r->index_in_lhs), 0});
+        add_closure(g, r->lhs, depth + 1, path | (1u << r->lhs));
+        g.closure[at].skip = static_cast<uint16_t>(g.closure.size() - at - 1);
+    }
+}
 
 [[noreturn]] void table_fault(const RuleRow& row, const std::string& message) {
     std::fprintf(stderr, "rule %d \"%s\" (%s): %s\n", row.number, row.text, row.cost, message.c_str());
@@ -479,13 +492,12 @@ Grammar* build_grammar() {
         if (r.chain) g->chains_from[r.pattern[0].nonterminal].push_back(&r);
         else g->by_root[r.pattern[0].opcode].push_back(&r);
     }
+    static_assert(NT_COUNT <= 32, "a path of nonterminals is a 32-bit set");
     for (int nt = 0; nt < NT_COUNT; ++nt) {
-        g->link_begin[nt] = static_cast<uint16_t>(g->links.size());
-        for (const Rule* r : g->chains_from[nt])
-            g->links.push_back(ChainLink{r, static_cast<int16_t>(fixed_cost(r->cost)), r->lhs, r->cost.term_count != 0,
-                                         static_cast<uint16_t>(r->index_in_lhs)});
+        g->closure_begin[nt] = static_cast<uint16_t>(g->closure.size());
+        add_closure(*g, nt, 0, 1u << nt);
     }
-    g->link_begin[NT_COUNT] = static_cast<uint16_t>(g->links.size());
+    g->closure_begin[NT_COUNT] = static_cast<uint16_t>(g->closure.size());
     return g;
 }
 
@@ -758,7 +770,7 @@ const std::vector<const Rule*>& rules_for_root(int opcode) {
 
 RuleTables rule_tables() {
     const Grammar& g = grammar();
-    return RuleTables{g.by_root.data(), g.chains_from.data(), g.links.data(), g.link_begin.data()};
+    return RuleTables{g.by_root.data(), g.chains_from.data(), g.closure.data(), g.closure_begin.data()};
 }
 
 const std::vector<const Rule*>& chain_rules_from(int nt) {

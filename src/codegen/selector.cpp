@@ -122,14 +122,29 @@ void Selector::store(PcodeNode* n, SelectorState* s, int nt, int cost, int index
     s->rule[nt] = static_cast<uint16_t>(index_in_lhs);
     // The closure: a cheaper way to nt may make the nonterminals that chain
     // rules derive from it cheaper, in increasing rule number, each new
-    // value closed at once. Every store lowers a cost, so this ends.
-    // A rule's own cost is never negative, so a chain rule whose target
-    // already costs no more than `cost` is passed without costing it.
-    const ChainLink* end = tables_.links + tables_.link_begin[nt + 1];
-    for (const ChainLink* c = tables_.links + tables_.link_begin[nt]; c != end; ++c) {
-        if (cost >= s->cost[c->lhs]) continue;
-        const int total = cost + (c->conditional ? rule_cost(*c->rule, n) : c->fixed);
-        if (total < s->cost[c->lhs]) store(n, s, c->lhs, total, c->index_in_lhs);
+    // value closed at once (depth first). The walk follows the closure tree
+    // of nt: a step that lowers its target's cost goes on into its subtree,
+    // one that does not skips it. A chain rule whose target already costs
+    // no more than its source is passed without costing it (a rule's own
+    // cost is never negative).
+    int from[NT_COUNT + 1];  // the cost of the source at each depth
+    from[0] = cost;
+    const ClosureStep* step = tables_.closure + tables_.closure_begin[nt];
+    const ClosureStep* const end = tables_.closure + tables_.closure_begin[nt + 1];
+    while (step != end) {
+        const ClosureStep& c = *step;
+        const int source = from[c.depth];
+        if (source < s->cost[c.lhs]) {
+            const int total = source + (c.conditional ? rule_cost(*c.rule, n) : c.fixed);
+            if (total < s->cost[c.lhs]) {
+                s->cost[c.lhs] = static_cast<int16_t>(total);
+                s->rule[c.lhs] = c.index_in_lhs;
+                from[c.depth + 1] = total;
+                ++step;
+                continue;
+            }
+        }
+        step += 1 + c.skip;
     }
 }
 

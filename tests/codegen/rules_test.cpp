@@ -252,6 +252,47 @@ TEST(RulesGrammar, NoChainCycleIsFree) {
     for (int nt = 1; nt < NT_COUNT; ++nt) EXPECT_GT(dist[nt][nt], 0) << nonterminal_name(nt);
 }
 
+// The labeller's closure trees: for each nonterminal, its chain rules at
+// depth 0 in rule order, each step followed by the tree of its own target
+// (no nonterminal twice on a path), and every skip spanning exactly the
+// steps below it.
+TEST(RulesGrammar, ClosureTreesFollowTheChainRules) {
+    RuleTables t = rule_tables();
+    for (int nt = 1; nt < NT_COUNT; ++nt) {
+        const ClosureStep* begin = t.closure + t.closure_begin[nt];
+        const ClosureStep* end = t.closure + t.closure_begin[nt + 1];
+        // Rebuild the expected pre-order from the chain rules.
+        std::vector<std::pair<int, int>> expected;  // (rule number, depth)
+        std::vector<int> path{nt};
+        auto walk = [&](auto&& self, int from, int depth) -> void {
+            for (const Rule* r : chain_rules_from(from)) {
+                if (std::find(path.begin(), path.end(), r->lhs) != path.end()) continue;
+                expected.emplace_back(r->number, depth);
+                path.push_back(r->lhs);
+                self(self, r->lhs, depth + 1);
+                path.pop_back();
+            }
+        };
+        walk(walk, nt, 0);
+        ASSERT_EQ(static_cast<std::size_t>(end - begin), expected.size()) << nonterminal_name(nt);
+        for (const ClosureStep* c = begin; c != end; ++c) {
+            const std::size_t i = static_cast<std::size_t>(c - begin);
+            EXPECT_EQ(c->rule->number, expected[i].first) << nonterminal_name(nt) << " step " << i;
+            EXPECT_EQ(c->depth, expected[i].second) << nonterminal_name(nt) << " step " << i;
+            EXPECT_EQ(c->lhs, c->rule->lhs);
+            EXPECT_EQ(c->index_in_lhs, c->rule->index_in_lhs);
+            const ClosureStep* after = c + 1 + c->skip;
+            ASSERT_LE(after, end);
+            for (const ClosureStep* d = c + 1; d != after; ++d) EXPECT_GT(d->depth, c->depth);
+            if (after != end) {
+                EXPECT_LE(after->depth, c->depth);
+            }
+        }
+    }
+    // Terminal-only nonterminals have no tree.
+    EXPECT_EQ(t.closure_begin[NT_stmt], t.closure_begin[NT_stmt + 1]);
+}
+
 // Every opcode is covered by a pattern, labelled without a rule (the known
 // set), or neither — and then a tree holding it is a bad terminal. The last
 // group is listed here, each opcode with the reason no rule is needed.
