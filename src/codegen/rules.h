@@ -141,11 +141,16 @@ struct ClosureStep {
 // The same tables whole, for the selector's inner loops: by_root is indexed
 // by opcode (0..I_OPCODE_ENDVAL), chains_from by nonterminal; the closure
 // of nonterminal nt is closure[closure_begin[nt] .. closure_begin[nt + 1]).
+// The rule of nonterminal nt with index i (1-based, as labelling records
+// hold them) is rules[by_index[index_begin[nt] + i - 1]].
 struct RuleTables {
     const std::vector<const Rule*>* by_root;
     const std::vector<const Rule*>* chains_from;
     const ClosureStep* closure;
     const uint16_t* closure_begin;
+    const Rule* rules;  // by number; [0] unused
+    const uint16_t* by_index;
+    const uint16_t* index_begin;
 };
 RuleTables rule_tables();
 // The rule number of the index-th rule (1-based) of a nonterminal; 0 when

@@ -370,6 +370,8 @@ struct Grammar {
     std::array<bool, I_OPCODE_ENDVAL + 1> in_patterns{};
     std::vector<ClosureStep> closure;  // see ClosureStep
     std::array<uint16_t, NT_COUNT + 1> closure_begin{};
+    std::vector<uint16_t> by_index;  // by_lhs, flattened
+    std::array<uint16_t, NT_COUNT + 1> index_begin{};
 };
 
 // Appends the closure tree below `nt` (already on `path`) at `depth`.
@@ -498,6 +500,11 @@ Grammar* build_grammar() {
         add_closure(*g, nt, 0, 1u << nt);
     }
     g->closure_begin[NT_COUNT] = static_cast<uint16_t>(g->closure.size());
+    for (int nt = 0; nt < NT_COUNT; ++nt) {
+        g->index_begin[nt] = static_cast<uint16_t>(g->by_index.size());
+        for (int number : g->by_lhs[nt]) g->by_index.push_back(static_cast<uint16_t>(number));
+    }
+    g->index_begin[NT_COUNT] = static_cast<uint16_t>(g->by_index.size());
     return g;
 }
 
@@ -770,7 +777,8 @@ const std::vector<const Rule*>& rules_for_root(int opcode) {
 
 RuleTables rule_tables() {
     const Grammar& g = grammar();
-    return RuleTables{g.by_root.data(), g.chains_from.data(), g.closure.data(), g.closure_begin.data()};
+    return RuleTables{g.by_root.data(),   g.chains_from.data(), g.closure.data(),    g.closure_begin.data(),
+                      g.rules.data(),     g.by_index.data(),    g.index_begin.data()};
 }
 
 const std::vector<const Rule*>& chain_rules_from(int nt) {

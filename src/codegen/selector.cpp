@@ -50,6 +50,7 @@ struct Frame {
     PcodeNode* node;
     int goal;
     int rule;
+    const Rule* r;  // the rule of that number
     PcodeNode* kids[4];
     int kid_count;
     int step;  // the next kid to visit
@@ -74,13 +75,16 @@ struct LabelItem {
 std::vector<LabelItem> label_stack;
 std::vector<Frame> frame_stack;
 
-Frame make_frame(PcodeNode* node, int goal) {
+Frame make_frame(const RuleTables& t, PcodeNode* node, int goal) {
+    if (goal < 1 || goal >= NT_COUNT) report_abort("Bad goal nonterminal %d\n", goal);
     Frame f{};
     f.node = node;
     f.goal = goal;
-    f.rule = selector_rule(node->state, goal);
-    if (f.rule == 0) cannot_reduce(node);
-    f.kid_count = selector_kids(node, f.rule, f.kids);
+    const int index = node->state ? node->state->rule[goal] : 0;
+    if (index == 0 || index > t.index_begin[goal + 1] - t.index_begin[goal]) cannot_reduce(node);
+    f.rule = t.by_index[t.index_begin[goal] + index - 1];
+    f.r = &t.rules[f.rule];
+    f.kid_count = rule_kids(*f.r, node, f.kids);
     f.step = 0;
     return f;
 }
@@ -89,7 +93,7 @@ Frame make_frame(PcodeNode* node, int goal) {
 // does not hold): its action would produce code that is wrong for the
 // operands, so it is refused.
 void check_applicable(const Frame& f) {
-    const Rule& r = grammar_rule(f.rule);
+    const Rule& r = *f.r;
     if (r.chain) return;
     if (rule_cost(r, f.node) < COST_UNLESS) return;
     refuse_operands(f.rule, f.node);
@@ -236,14 +240,13 @@ void Selector::reduce(PcodeNode* root) {
 
     // Storage: before-kids steps on the way down, after-kids steps on the
     // way up.
-    stack.push_back(make_frame(root, NT_stmt));
+    stack.push_back(make_frame(tables_, root, NT_stmt));
     storage_before_kids(stack.back().node, stack.back().rule);
     while (!stack.empty()) {
         Frame& f = stack.back();
         if (f.step < f.kid_count) {
             int i = f.step++;
-            const Rule& r = grammar_rule(f.rule);
-            Frame kid = make_frame(f.kids[i], r.kid_nonterminals[i]);
+            Frame kid = make_frame(tables_, f.kids[i], f.r->kid_nonterminals[i]);
             stack.push_back(kid);
             Frame& k = stack.back();
             storage_before_kids(k.node, k.rule);
@@ -257,19 +260,18 @@ void Selector::reduce(PcodeNode* root) {
     const bool trace = get_selector_trace();
     auto enter = [&](Frame& f) {
         if (trace) {
-            std::printf("%4d:%*s%s\n", f.node->line, trace_depth * 4, "", grammar_rule(f.rule).text);
+            std::printf("%4d:%*s%s\n", f.node->line, trace_depth * 4, "", f.r->text);
             ++trace_depth;
         }
     };
-    stack.push_back(make_frame(root, NT_stmt));
+    stack.push_back(make_frame(tables_, root, NT_stmt));
     enter(stack.back());
     while (!stack.empty()) {
         Frame& f = stack.back();
         if (f.step < f.kid_count) {
             int i = f.step++;
             if (i == 1) run_middle_action(f.rule, f.node);
-            const Rule& r = grammar_rule(f.rule);
-            Frame kid = make_frame(f.kids[i], r.kid_nonterminals[i]);
+            Frame kid = make_frame(tables_, f.kids[i], f.r->kid_nonterminals[i]);
             stack.push_back(kid);
             enter(stack.back());
             continue;
