@@ -34,6 +34,13 @@ constexpr const char* kNonterminalNames[NT_COUNT] = {
     "nbool",
 };
 
+// The same names with their lengths, for the look-up by name.
+constexpr auto kNonterminalViews = [] {
+    std::array<std::string_view, NT_COUNT> views{};
+    for (int nt = 1; nt < NT_COUNT; ++nt) views[nt] = kNonterminalNames[nt];
+    return views;
+}();
+
 // ---------------------------------------------------------------------------
 // Cost predicates
 //
@@ -482,6 +489,7 @@ Grammar* build_grammar() {
         if (!parse_rule_text(row.text, r.lhs, r.pattern, error)) table_fault(row, error);
         if (!parse_cost_phrase(row.cost, r.cost, error)) table_fault(row, error);
         r.chain = r.pattern.size() == 1 && r.pattern[0].opcode == 0;
+        r.kid_nonterminals.reserve(kMaxKids);
         for (const PatternItem& item : r.pattern) {
             if (item.opcode == 0) r.kid_nonterminals.push_back(item.nonterminal);
             else g->in_patterns[item.opcode] = true;
@@ -672,13 +680,14 @@ const char* nonterminal_name(int nt) { return nt >= 1 && nt < NT_COUNT ? kNonter
 int nonterminal_by_name(const char* name, std::size_t length) {
     std::string_view wanted(name, length);
     for (int nt = 1; nt < NT_COUNT; ++nt)
-        if (!wanted.empty() && wanted[0] == kNonterminalNames[nt][0] && wanted == kNonterminalNames[nt]) return nt;
+        if (!wanted.empty() && wanted[0] == kNonterminalNames[nt][0] && wanted == kNonterminalViews[nt]) return nt;
     return NT_NONE;
 }
 
 bool parse_rule_text(const char* text, uint8_t& lhs, std::vector<PatternItem>& pattern, std::string& error) {
     std::string_view t(text);
     pattern.clear();
+    pattern.reserve(kMaxPattern);
     std::size_t colon = t.find(": ");
     if (colon == std::string_view::npos) {
         error = "expected \"lhs: pattern\"";
