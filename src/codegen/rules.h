@@ -4,12 +4,13 @@
 // number, its text exactly as the /L trace prints it ("wreg: I_ADD8U(loc8,wreg)"),
 // its cost as written ("2 if static(k0)", "3 if loc(n) = loc(k0) and K16 = 1;
 // 5 if loc(n) = loc(k0); else 7") and its storage code. Everything else is
-// derived from those texts once, the first time the grammar is asked for:
-// the left-hand nonterminal, the pattern (a pre-order array of opcodes and
-// nonterminal leaves), the kid nonterminals, and a small cost program whose
-// conditions are named predicates. A text or cost phrase that does not
-// parse is a fault in the table and stops the program loudly; the table's
-// self-check test parses every row.
+// derived from those texts once: the left-hand nonterminal and the root of
+// every row when the grammar is first asked for, and the pattern (a
+// pre-order array of opcodes and nonterminal leaves), the kid nonterminals
+// and a small cost program whose conditions are named predicates the first
+// time the rule is needed (chain rules at once). A text or cost phrase that
+// does not parse is a fault in the table and stops the program loudly when
+// it is read; the table's self-check test parses every row.
 //
 // Matching and costing work on one node and one rule: `rule_matches` checks
 // the opcodes below the root, `rule_cost` evaluates the cost program on the
@@ -115,7 +116,8 @@ struct Rule {
     int index_in_lhs = 0;  // 1-based among the rules of the same lhs, by number
 };
 
-// The rule of a number (1..794); the grammar is built on first use.
+// The rule of a number (1..794); the grammar is built on first use, a
+// rule's pattern and cost when first needed.
 const Rule& grammar_rule(int number);
 // The non-chain rules whose pattern has this opcode at the root, in
 // increasing number (empty for an opcode no pattern starts with).
@@ -151,6 +153,9 @@ struct RuleTables {
     const Rule* rules;  // by number; [0] unused
     const uint16_t* by_index;
     const uint16_t* index_begin;
+    // by_root[op] is filled the first time rules_for_root(op) is asked;
+    // root_ready[op] says it has been.
+    const bool* root_ready;
 };
 RuleTables rule_tables();
 // The rule number of the index-th rule (1-based) of a nonterminal; 0 when

@@ -2,7 +2,10 @@
 // rule texts and cost phrases, the lookup structures the labeller uses, and
 // matching, costing and kid collection on one node for one rule.
 //
-// Everything is built once, on first use, into static storage. Matching and
+// Everything is built on first use into static storage: the rows' nonterminals
+// and roots and the chain rules at once, the rules of a root opcode when a
+// node of that opcode is first labelled (most files use a fraction of the
+// opcodes). Matching and
 // costing allocate nothing: each rule has a precomputed shape (for every
 // pattern position, its parent position and kid slot, and the positions of
 // the nodes the cost conditions look at), and the nodes under a pattern are
@@ -379,6 +382,14 @@ struct Grammar {
     std::array<uint16_t, NT_COUNT + 1> closure_begin{};
     std::vector<uint16_t> by_index;  // by_lhs, flattened
     std::array<uint16_t, NT_COUNT + 1> index_begin{};
+    // Rows are parsed when first needed: every row's nonterminal and root
+    // are read at start-up, chain rules parsed whole (the closure needs
+    // them all), and the rules of a root opcode the first time a node of
+    // that opcode is labelled.
+    std::array<bool, RULE_COUNT + 1> parsed{};
+    std::array<std::vector<uint16_t>, I_OPCODE_ENDVAL + 1> root_rows;  // rule numbers, increasing
+    std::array<bool, I_OPCODE_ENDVAL + 1> root_ready{};                // by_root[op] is complete
+    bool all_parsed = false;
 };
 
 // Appends the closure tree below `nt` (already on `path`) at `depth`.
@@ -475,6 +486,43 @@ void check_needs(const Rule& rule, const Shape& s, const RuleRow& row) {
     }
 }
 
+// Parses row `number` whole: pattern, kids, cost, shape.
+void parse_row(Grammar& g, int number) {
+    const RuleRow& row = kRuleRows[number - 1];
+    Rule& r = g.rules[number];
+    std::string error;
+    uint8_t lhs = 0;
+    if (!parse_rule_text(row.text, lhs, r.pattern, error)) table_fault(row, error);
+    if (lhs != r.lhs) table_fault(row, "nonterminal read twice differently");
+    if (!parse_cost_phrase(row.cost, r.cost, error)) table_fault(row, error);
+    r.chain = r.pattern.size() == 1 && r.pattern[0].opcode == 0;
+    r.kid_nonterminals.reserve(kMaxKids);
+    for (const PatternItem& item : r.pattern) {
+        if (item.opcode == 0) r.kid_nonterminals.push_back(item.nonterminal);
+        else g.in_patterns[item.opcode] = true;
+    }
+    if (r.kid_nonterminals.size() > static_cast<std::size_t>(kMaxKids)) table_fault(row, "more than 4 kids");
+    g.shapes[number] = make_shape(r, row);
+    check_needs(r, g.shapes[number], row);
+    g.parsed[number] = true;
+}
+
+// Completes by_root[op]: its rows parsed, in increasing number.
+void prepare_root(Grammar& g, int op) {
+    for (uint16_t number : g.root_rows[op]) {
+        if (!g.parsed[number]) parse_row(g, number);
+        g.by_root[op].push_back(&g.rules[number]);
+    }
+    g.root_ready[op] = true;
+}
+
+// Parses every row not parsed yet (the pattern opcode set needs them all).
+void parse_all(Grammar& g) {
+    for (int op = 0; op <= I_OPCODE_ENDVAL; ++op)
+        if (!g.root_ready[op]) prepare_root(g, op);
+    g.all_parsed = true;
+}
+
 Grammar* build_grammar() {
     auto* g = new Grammar();  // lives for the whole run
     int previous = 0;
@@ -485,22 +533,26 @@ Grammar* build_grammar() {
         r.number = row.number;
         r.text = row.text;
         r.storage = row.storage;
-        std::string error;
-        if (!parse_rule_text(row.text, r.lhs, r.pattern, error)) table_fault(row, error);
-        if (!parse_cost_phrase(row.cost, r.cost, error)) table_fault(row, error);
-        r.chain = r.pattern.size() == 1 && r.pattern[0].opcode == 0;
-        r.kid_nonterminals.reserve(kMaxKids);
-        for (const PatternItem& item : r.pattern) {
-            if (item.opcode == 0) r.kid_nonterminals.push_back(item.nonterminal);
-            else g->in_patterns[item.opcode] = true;
+        // The nonterminal and the root's name; the rest waits (parse_row).
+        std::string_view t(row.text);
+        std::size_t colon = t.find(": ");
+        int nt = colon == std::string_view::npos ? NT_NONE : nonterminal_by_name(t.data(), colon);
+        std::size_t end = colon == std::string_view::npos ? 0 : colon + 2;
+        while (end < t.size() && is_name_char(t[end])) ++end;
+        std::string_view root = nt ? t.substr(colon + 2, end - colon - 2) : std::string_view();
+        const bool opcode_root = root.size() > 2 && root[0] == 'I' && root[1] == '_';
+        const int op = opcode_root ? opcode_by_name(root) : 0;
+        if (!nt || !op) {
+            // A chain rule, or a text parse_row reports as faulty.
+            r.lhs = static_cast<uint8_t>(nt);
+            parse_row(*g, r.number);
+        } else {
+            r.lhs = static_cast<uint8_t>(nt);
+            g->root_rows[op].push_back(r.number);
         }
-        if (r.kid_nonterminals.size() > static_cast<std::size_t>(kMaxKids)) table_fault(row, "more than 4 kids");
-        g->shapes[r.number] = make_shape(r, row);
-        check_needs(r, g->shapes[r.number], row);
         g->by_lhs[r.lhs].push_back(r.number);
         r.index_in_lhs = static_cast<int>(g->by_lhs[r.lhs].size());
         if (r.chain) g->chains_from[r.pattern[0].nonterminal].push_back(&r);
-        else g->by_root[r.pattern[0].opcode].push_back(&r);
     }
     static_assert(NT_COUNT <= 32, "a path of nonterminals is a 32-bit set");
     for (int nt = 0; nt < NT_COUNT; ++nt) {
@@ -518,9 +570,9 @@ Grammar* build_grammar() {
 
 // Built on first use; read at every rule the selector tries, so the check
 // is a plain load that inlines.
-const Grammar* built_grammar = nullptr;
+Grammar* built_grammar = nullptr;
 
-inline const Grammar& grammar() {
+inline Grammar& grammar() {
     if (__builtin_expect(built_grammar == nullptr, 0)) built_grammar = build_grammar();
     return *built_grammar;
 }
@@ -775,19 +827,23 @@ const Rule& grammar_rule(int number) {
         std::fprintf(stderr, "grammar_rule: bad rule number %d\n", number);
         std::abort();
     }
-    return grammar().rules[number];
+    Grammar& g = grammar();
+    if (!g.parsed[number]) parse_row(g, number);
+    return g.rules[number];
 }
 
 const std::vector<const Rule*>& rules_for_root(int opcode) {
     static const std::vector<const Rule*> none;
     if (opcode < I_OPCODE_STARTVAL || opcode > I_OPCODE_ENDVAL) return none;
-    return grammar().by_root[opcode];
+    Grammar& g = grammar();
+    if (!g.root_ready[opcode]) prepare_root(g, opcode);
+    return g.by_root[opcode];
 }
 
 RuleTables rule_tables() {
     const Grammar& g = grammar();
-    return RuleTables{g.by_root.data(),   g.chains_from.data(), g.closure.data(),    g.closure_begin.data(),
-                      g.rules.data(),     g.by_index.data(),    g.index_begin.data()};
+    return RuleTables{g.by_root.data(), g.chains_from.data(), g.closure.data(),    g.closure_begin.data(),
+                      g.rules.data(),   g.by_index.data(),    g.index_begin.data(), g.root_ready.data()};
 }
 
 const std::vector<const Rule*>& chain_rules_from(int nt) {
@@ -803,7 +859,10 @@ int rule_number_by_index(int nt, int index) {
 }
 
 bool opcode_in_patterns(int opcode) {
-    return opcode >= I_OPCODE_STARTVAL && opcode <= I_OPCODE_ENDVAL && grammar().in_patterns[opcode];
+    if (opcode < I_OPCODE_STARTVAL || opcode > I_OPCODE_ENDVAL) return false;
+    Grammar& g = grammar();
+    if (!g.all_parsed) parse_all(g);
+    return g.in_patterns[opcode];
 }
 
 bool opcode_known_unmatched(int opcode) {

@@ -155,7 +155,7 @@ void Selector::store(PcodeNode* n, SelectorState* s, int nt, int cost, int index
 void Selector::label_node(PcodeNode* n) {
     const int op = n->op;
     if (op < I_OPCODE_STARTVAL || op > I_OPCODE_ENDVAL) report_abort("Bad terminal %d\n", op);
-    const std::vector<const Rule*>& rules = tables_.by_root[op];
+    const std::vector<const Rule*>& rules = tables_.root_ready[op] ? tables_.by_root[op] : rules_for_root(op);
     if (rules.empty() && !opcode_in_patterns(op) && !opcode_known_unmatched(op))
         report_abort("Bad terminal %d\n", op);
     SelectorState* s = new_state();
