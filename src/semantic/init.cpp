@@ -85,7 +85,7 @@ void add_bytes(OwnedList<InitItem>& items, std::vector<uint8_t> bytes) {
     InitItem item;
     item.kind = 0;
     item.bytes = std::move(bytes);
-    items.append(item);
+    items.append(std::move(item));
 }
 
 void add_zeros(OwnedList<InitItem>& items, int32_t size) {
@@ -98,7 +98,7 @@ void add_address(OwnedList<InitItem>& items, Symbol* symbol, int32_t offset, int
     item.symbol = symbol;
     item.offset = offset;
     item.part = part;
-    items.append(item);
+    items.append(std::move(item));
 }
 
 // A run of `size` bytes holding the constant, little-endian.

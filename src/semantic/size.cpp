@@ -11,8 +11,10 @@ namespace {
 
 int32_t saturate(int64_t v) { return static_cast<int32_t>(std::min<int64_t>(v, INT32_MAX)); }
 
-// The size of a type without declarators.
-int32_t base_size(const Type& t) {
+// The size of a type without declarators (of a Type, or the same fields of
+// a symbol or a node).
+template <typename Typed>
+int32_t base_size(const Typed& t) {
     switch (t.basetype) {
         case CHAR_TYPE:
         case UNSIGNED_CHAR_TYPE: return 1;
@@ -43,6 +45,28 @@ uint8_t kind_of_pointer_to(int32_t size, uint8_t location, uint8_t range) {
     }
     if (location == ROM_LOCATION) return size == 1 ? ROM24 : ROM16;
     internal_check("location == RAM_LOCATION || location == ROM_LOCATION", "size", __LINE__);
+}
+
+// The size of what a Type, a symbol or a node describes, when no pointer
+// kind is needed for it (no pointer at the end of the leading run of array
+// declarators): worked out from the fields in place, without the copy of
+// the declarator list a Type would take. False when a pointer is there.
+template <typename Typed>
+bool size_in_place(const Typed& t, int32_t& size) {
+    constexpr int64_t product_cap = int64_t{INT32_MAX} + 1;
+    const List<Declarator>* l = t.declarator_list.get();
+    int64_t elements = 1;
+    const Declarator* d = l ? l->first() : nullptr;
+    for (; d && d->type == ARRAY_DECLARATOR; d = l->next(d)) {
+        if (d->count <= 0) {
+            size = 0;
+            return true;
+        }
+        elements = std::min(elements * d->count, product_cap);
+    }
+    if (d && d->type == POINTER_DECLARATOR) return false;
+    size = saturate(elements * (d ? 2 : base_size(t)));
+    return true;
 }
 
 }  // namespace
@@ -76,12 +100,18 @@ int32_t SizeofType(const Type& t) {
 }
 
 int32_t SizeofExpression(const PcodeNode* n) {
+    int32_t size;
+    if (!n->is_address && size_in_place(*n, size)) return size;
     Type t;
     type_from_node(t, n);
     return SizeofType(t);
 }
 
-int32_t size_of_symbol(const Symbol* s) { return SizeofType(type_from_symbol(s)); }
+int32_t size_of_symbol(const Symbol* s) {
+    int32_t size;
+    if (size_in_place(*s, size)) return size;
+    return SizeofType(type_from_symbol(s));
+}
 
 int32_t pointee_size(const Type& t) {
     if (!t.declarator_list) internal_check("type->declarator_list", "size", __LINE__);

@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "semantic/attributes.h"
@@ -72,6 +73,12 @@ public:
         T* e = make().append();
         check_allocation(e);
         *e = value;
+        return e;
+    }
+    T* append(T&& value) {
+        T* e = make().append();
+        check_allocation(e);
+        *e = std::move(value);
         return e;
     }
 
