@@ -10,6 +10,17 @@
 // uncovered (a goto threaded onto a return leaves its old target dead; a
 // deleted block lets two loads meet).
 //
+// With neither /Ob nor /Ou, the first round deletes only what the register
+// pass found redundant, and a second register pass would find nothing:
+// what it deletes (loads and bank selections, never a skip or a branch)
+// left W and BSR as they were, so every instruction that stayed meets the
+// same contents again; the blocks are the same minus the deleted entries
+// (a branch to a deleted instruction now reaches the one that moved into
+// its place), and what follows a skip still follows it. The second round
+// is then skipped, unless a sweep changed what an instruction is (an
+// operand naming a register by symbol plus offset that moved) or a branch
+// to an unresolved label was reported (the second round reports it again).
+//
 // Branches: skips, call, lcall, goto, the returns, and every write of PCL,
 // which jumps to PCLATH:value. Targets are counted in positions from the
 // branch. After resolution a goto or call inside the function names the
@@ -310,6 +321,8 @@ void AsmCode::load(Symbol* f, InstructionList& l) {
     cores.clear();
     marks = 0;
     swept = false;
+    facts_changed = false;
+    unresolved = 0;
     index();
     facts.clear();
     facts.reserve(at.size());
@@ -355,6 +368,7 @@ int32_t AsmCode::target(const MachineInstruction& e, const Facts& f) const {
     } else if (const int32_t* label = label_position.find(s)) {
         distance = *label + k - e.offset;
     } else if (symbol_ops.is_label(s)) {
+        ++unresolved;
         report_message(999, "unable to resolve label");
         return 0;
     } else {
@@ -470,7 +484,14 @@ void delete_marked(AsmCode& code) {
             }
             // An operand that names a register by a symbol plus an offset
             // may now name another.
-            kept_facts.push_back(changed ? facts_of(*e, code.cores) : code.facts[e->offset]);
+            const Facts& old = code.facts[e->offset];
+            if (changed) {
+                const Facts now = facts_of(*e, code.cores);
+                code.facts_changed = code.facts_changed || !(now == old);
+                kept_facts.push_back(now);
+            } else {
+                kept_facts.push_back(old);
+            }
         }
         e->offset = static_cast<int32_t>(moved(e->offset));
         if (e->kind == LABEL_ENTRY && e->symbol) o.set_offset(e->symbol, e->offset);
@@ -526,6 +547,9 @@ void optimizeAsm(Symbol* function) {
     static optasm::AsmCode code;
     code.load(function, *list);
     for (int round = 0; round < 2; ++round) {
+        if (round == 1 && !branch_optimization && !unreachable_code_removal && !code.facts_changed &&
+            code.unresolved == 0)
+            break;  // the second round would change nothing: see the note at the top
         if (branch_optimization) optasm::thread_branches(code);
         optasm::delete_marked(code);
         if (unreachable_code_removal) optasm::remove_unreachable_code(code);

@@ -110,6 +110,8 @@ struct Writes {
     int slot = -1;       // the operand slot of the register written, or -1
     bool w = false;      // W is written as well (or may be)
     bool unknown = false;  // an opcode the optimizer does not know: anything
+
+    bool operator==(const Writes&) const = default;
 };
 
 // What the instruction writes besides flags, program memory, PROD and the
@@ -126,6 +128,8 @@ struct Facts {
     bool skip = false;         // is_skip
     bool branch = false;       // is_instruction_branch
     bool conditional = false;  // is_conditional_branch
+
+    bool operator==(const Facts&) const = default;
 };
 
 // The facts of an instruction entry.
@@ -194,6 +198,10 @@ struct AsmCode {
     }
     int32_t marks = 0;    // marks since the last sweep
     bool swept = false;   // delete_marked has run since loading
+    // Since loading: a sweep changed what an instruction is (its facts),
+    // and branches to labels that could not be resolved were reported.
+    bool facts_changed = false;
+    mutable int32_t unresolved = 0;
 
     // Rebuilds `at`, `index_at` and the label positions from `entries`,
     // checking that positions run 0, 1, 2 ... in list order.

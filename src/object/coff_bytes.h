@@ -5,8 +5,10 @@
 // host's structure layout or endianness.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "object/coff.h"
@@ -22,17 +24,39 @@ inline void put_u32(std::vector<uint8_t>& out, uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
-inline uint16_t get_u16(const uint8_t* at) { return static_cast<uint16_t>(at[0] | at[1] << 8); }
+// On a little-endian host a field is the host's own representation, and
+// the helpers copy it whole; elsewhere they place the bytes one by one.
+inline uint16_t get_u16(const uint8_t* at) {
+    if constexpr (std::endian::native == std::endian::little) {
+        uint16_t v;
+        std::memcpy(&v, at, sizeof v);
+        return v;
+    }
+    return static_cast<uint16_t>(at[0] | at[1] << 8);
+}
 inline uint32_t get_u32(const uint8_t* at) {
+    if constexpr (std::endian::native == std::endian::little) {
+        uint32_t v;
+        std::memcpy(&v, at, sizeof v);
+        return v;
+    }
     return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 |
            static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24;
 }
 
 inline void set_u16(uint8_t* at, uint16_t v) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(at, &v, sizeof v);
+        return;
+    }
     at[0] = static_cast<uint8_t>(v);
     at[1] = static_cast<uint8_t>(v >> 8);
 }
 inline void set_u32(uint8_t* at, uint32_t v) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(at, &v, sizeof v);
+        return;
+    }
     for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 

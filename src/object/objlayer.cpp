@@ -17,8 +17,9 @@
 // fixes its x_lnnoptr, recorded with the SpilledCoff for the layout.
 //
 // Scope levels map the address of a Symbol, SueDef or typedef Symbol to the
-// index of its entry; the file level lives for the whole run, a function and
-// each of its blocks push one more. A relocation whose symbol is in no level
+// index of its entry (open-addressing maps, pointer_map.h); the file level
+// lives for the whole run, a function and each of its blocks push one more,
+// and a level popped is kept, to be emptied and reused by the next push. A relocation whose symbol is in no level
 // is a forward reference: it is written with the symbol's stand-in index
 // (one per pending symbol), which gets the real index when the symbol's
 // entry is made. `references` keeps the order in which symbols first became
@@ -32,7 +33,6 @@
 #include <memory>
 #include <new>
 #include <optional>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -40,6 +40,7 @@
 #include "machine/mginst.h"
 #include "object/coff.h"
 #include "object/coff_bytes.h"
+#include "object/pointer_map.h"
 #include "object/spilled_coff.h"
 #include "semantic/size.h"
 #include "semantic/types.h"
@@ -73,7 +74,7 @@ struct Section {
     bool overlay() const { return (flags & STYP_OVERLAY) != 0; }
 };
 
-using EntryMap = std::unordered_map<const void*, uint32_t>;
+using EntryMap = PointerMap<uint32_t>;
 
 struct ScopeLevel {
     EntryMap symbols;   // variables, functions, labels
@@ -110,11 +111,14 @@ struct ObjectLayer {
     size_t current[5] = {0, 0, 0, 0, 0};  // per kind: index in `sections`
 
     std::vector<uint32_t> file_stack;  // index of each open file's ".file" entry
+    // The levels in use are the first `depth`; those behind them are kept,
+    // emptied, for the next function or block to reuse.
     std::vector<ScopeLevel> scopes;
+    size_t depth = 0;
 
     std::vector<Symbol*> references;  // in order of first pending reference
-    std::unordered_map<const Symbol*, PendingSymbol> pending;
-    std::unordered_map<const Symbol*, Placement> without_data;  // file-level objects placed without data
+    PointerMap<PendingSymbol> pending;
+    PointerMap<Placement> without_data;  // file-level objects placed without data
 
     std::vector<OpenBlock> pending_aux;  // ".bf"/".bb" auxiliary entries to finish
     bool inside_function = false;
@@ -217,24 +221,37 @@ void set_aux_u32(uint32_t index, int offset, uint32_t value) { object().setU32(i
 
 // Looks a key up in the levels, innermost first.
 std::optional<uint32_t> find_in(const void* key, EntryMap ScopeLevel::*table) {
-    for (auto level = layer->scopes.rbegin(); level != layer->scopes.rend(); ++level) {
-        const EntryMap& map = (*level).*table;
-        auto it = map.find(key);
-        if (it != map.end()) return it->second;
+    for (size_t level = layer->depth; level-- != 0;) {
+        const EntryMap& map = layer->scopes[level].*table;
+        if (map.empty()) continue;
+        if (const uint32_t* index = map.find(key)) return *index;
     }
     return std::nullopt;
 }
 
 void record(const void* key, uint32_t index, EntryMap ScopeLevel::*table) {
-    (layer->scopes.back().*table)[key] = index;
+    (layer->scopes[layer->depth - 1].*table)[key] = index;
+}
+
+// Opens a scope level (an emptied one kept from before, when there is one).
+void push_scope() {
+    if (layer->depth == layer->scopes.size()) {
+        layer->scopes.emplace_back();
+    } else {
+        ScopeLevel& level = layer->scopes[layer->depth];
+        level.symbols.clear();
+        level.tags.clear();
+        level.typedefs.clear();
+    }
+    ++layer->depth;
 }
 
 // The symbol's entry now exists at `index`: its pending relocations get it.
 void patch_references(const Symbol* s, uint32_t index) {
-    auto it = layer->pending.find(s);
-    if (it == layer->pending.end()) return;
-    object().resolve(it->second.stand_in, index);
-    layer->pending.erase(it);
+    const PendingSymbol* pending = layer->pending.find(s);
+    if (!pending) return;
+    object().resolve(pending->stand_in, index);
+    layer->pending.erase(s);
 }
 
 // ---- Sections --------------------------------------------------------------------
@@ -288,13 +305,13 @@ void add_relocation(Section& section, Symbol* s, int32_t offset, int32_t kind) {
     if (std::optional<uint32_t> index = find_in(s, &ScopeLevel::symbols)) {
         r.r_symndx = *index;
     } else {
-        auto [it, fresh] = layer->pending.try_emplace(s);
+        auto [pending, fresh] = layer->pending.try_emplace(s);
         if (fresh) {
-            it->second.order = layer->references.size();
-            it->second.stand_in = object().forwardReference();
+            pending->order = layer->references.size();
+            pending->stand_in = object().forwardReference();
             layer->references.push_back(s);
         }
-        r.r_symndx = it->second.stand_in;
+        r.r_symndx = pending->stand_in;
     }
     object().addReloc(section_index(section), r);
 }
@@ -308,7 +325,7 @@ void close_function_or_block(uint8_t sclass, const char* name) {
         object().setU32(layer->pending_aux.back().aux, AUX_X_ENDNDX, next_index());
         layer->pending_aux.pop_back();
     }
-    if (layer->scopes.size() > 1) layer->scopes.pop_back();
+    if (layer->depth > 1) --layer->depth;
 }
 
 // ".bf" / ".bb": opens a pending auxiliary entry and a scope level.
@@ -335,7 +352,7 @@ int objInit(const std::string& object_path, uint8_t core_kind, ProcessorId id, s
     layer->core_kind = core_kind;
     layer->processor = id;
     layer->object->opt_header.proc_type = procCoffType(id);
-    layer->scopes.emplace_back();
+    push_scope();
     for (int kind = CODE_SECTION; kind <= ROMDATA_SECTION; ++kind)
         layer->current[kind] = create_section(default_section_name(kind), kind, false, false, false, 0);
     return 1;
@@ -350,8 +367,8 @@ bool objFinish() {
     // which they were first left pending.
     for (size_t i = 0; i < layer->references.size(); ++i) {
         Symbol* s = layer->references[i];
-        auto it = layer->pending.find(s);
-        if (it == layer->pending.end() || it->second.order != i) continue;
+        const PendingSymbol* pending = layer->pending.find(s);
+        if (!pending || pending->order != i) continue;
         if (s->storage_class != EXTERN_CLASS) report_message(151, s->name);
         uint32_t index = add_entry(symbol_name(s), 0, N_UNDEF, coff_type(s), coff_class(s), false);
         patch_references(s, index);
@@ -442,7 +459,7 @@ void objFunctionBegin(Symbol* f) {
     if (find_in(f, &ScopeLevel::symbols)) report_message(153, f->name);
     patch_references(f, layer->function_index);
     record(f, layer->function_index, &ScopeLevel::symbols);
-    layer->scopes.emplace_back();
+    push_scope();
 
     Section& code = current_section(CODE_SECTION);
     CoffEntry entry = make_entry(name_of(f->name), code.ctr, section_number(code), coff_type(f), coff_class(f), true);
@@ -477,7 +494,7 @@ void objBlockBegin() {
     if (!layer || !layer->inside_function) return;
     ++layer->block_depth;
     open_function_or_block(C_BLOCK, ".bb");
-    layer->scopes.emplace_back();
+    push_scope();
 }
 
 void objBlockEnd() {
@@ -489,7 +506,7 @@ void objBlockEnd() {
 void objLabel(Symbol* label) {
     if (!layer || !layer->inside_function) return;
     if (find_in(label, &ScopeLevel::symbols)) report_message(150, label->name);
-    QRN_CHECK(layer->scopes.size() >= 2, "prevprev");
+    QRN_CHECK(layer->depth >= 2, "prevprev");
     Section& code = current_section(CODE_SECTION);
     uint32_t index = add_entry(name_of(label->name), code.ctr, section_number(code), coff_type(label),
                                coff_class(label), false);
@@ -645,11 +662,11 @@ void objVariable(Symbol* v, const List<InitItem>* data) {
     uint32_t size = static_cast<uint16_t>(size_of_symbol(v));
 
     if (data) {
-        auto placed = layer->without_data.find(v);
+        const Placement* placed = layer->without_data.find(v);
         std::optional<uint32_t> existing = find_in(v, &ScopeLevel::symbols);
-        if (placed != layer->without_data.end() && existing) {
-            Placement old = placed->second;
-            layer->without_data.erase(placed);
+        if (placed && existing) {
+            Placement old = *placed;
+            layer->without_data.erase(v);
             give_initial_value(v, *existing, old, data);
             return;
         }

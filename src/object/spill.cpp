@@ -8,7 +8,9 @@
 #include "object/spill.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
+#include <utility>
 
 SpillFile::SpillFile(std::FILE* file) : file_(file) {
     if (!file_) failed_ = true;
@@ -61,30 +63,41 @@ bool SpillFile::read(uint64_t offset, uint8_t* data, size_t size) {
 SpillBuffer::SpillBuffer(SpillFile& file, size_t capacity) : file_(file), capacity_(capacity == 0 ? 1 : capacity) {}
 
 void SpillBuffer::spill() {
-    if (buffer_.empty()) return;
+    if (used_ == 0) return;
     uint64_t offset = 0;
     // After a failure the bytes are dropped but still counted, so positions
     // (and the offsets callers derive from them) stay right.
-    if (file_.write(buffer_.data(), buffer_.size(), offset))
-        chunks_.push_back(Chunk{offset, buffer_.size()});
+    if (file_.write(data_.get(), used_, offset))
+        chunks_.push_back(Chunk{offset, used_});
     else
         lost_ = true;
-    spilled_ += buffer_.size();
-    buffer_.clear();
+    spilled_ += used_;
+    used_ = 0;
+}
+
+void SpillBuffer::allocate(size_t size) {
+    if (size <= allocated_) return;
+    // Left uninitialised: extend zero-fills what it hands out.
+    std::unique_ptr<uint8_t[]> bigger = std::make_unique_for_overwrite<uint8_t[]>(size);
+    if (used_ != 0) std::memcpy(bigger.get(), data_.get(), used_);
+    data_ = std::move(bigger);
+    allocated_ = size;
+    room_ = capacity_;
 }
 
 uint8_t* SpillBuffer::extendSlowly(size_t size) {
-    if (buffer_.size() + size > capacity_) spill();
-    if (buffer_.capacity() < capacity_) buffer_.reserve(capacity_);
-    size_t at = buffer_.size();
-    buffer_.resize(at + size);
-    return buffer_.data() + at;
+    if (used_ + size > capacity_) spill();
+    allocate(std::max(capacity_, used_ + size));
+    uint8_t* at = data_.get() + used_;
+    std::memset(at, 0, size);
+    used_ += size;
+    return at;
 }
 
 void SpillBuffer::appendSlowly(const uint8_t* data, size_t size) {
     while (size != 0) {
-        if (buffer_.size() >= capacity_) spill();
-        size_t piece = std::min(size, capacity_ - buffer_.size());
+        if (used_ >= capacity_) spill();
+        size_t piece = std::min(size, capacity_ - used_);
         std::copy_n(data, piece, extend(piece));
         data += piece;
         size -= piece;
@@ -93,16 +106,16 @@ void SpillBuffer::appendSlowly(const uint8_t* data, size_t size) {
 
 void SpillBuffer::appendZeros(size_t size) {
     while (size != 0) {
-        if (buffer_.size() >= capacity_) spill();
-        size_t piece = std::min(size, capacity_ - buffer_.size());
+        if (used_ >= capacity_) spill();
+        size_t piece = std::min(size, capacity_ - used_);
         extend(piece);
         size -= piece;
     }
 }
 
 void SpillBuffer::truncate(uint64_t size) {
-    uint64_t from_buffer = std::min<uint64_t>(size, buffer_.size());
-    buffer_.resize(buffer_.size() - from_buffer);
+    uint64_t from_buffer = std::min<uint64_t>(size, used_);
+    used_ -= static_cast<size_t>(from_buffer);
     size -= from_buffer;
     size = std::min(size, spilled_);
     spilled_ -= size;
@@ -117,12 +130,14 @@ void SpillBuffer::truncate(uint64_t size) {
 
 uint8_t* SpillBuffer::buffered(uint64_t position) {
     if (position < spilled_ || position >= size()) return nullptr;
-    return buffer_.data() + (position - spilled_);
+    return data_.get() + (position - spilled_);
 }
 
 void SpillBuffer::park() {
     spill();
-    std::vector<uint8_t>().swap(buffer_);
+    data_.reset();
+    allocated_ = 0;
+    room_ = 0;
 }
 
 bool SpillBuffer::copyOut(const Sink& sink) const {
@@ -135,7 +150,7 @@ bool SpillBuffer::copyOut(const Sink& sink) const {
         if (!sink(scratch.data(), scratch.size(), position)) return false;
         position += chunk.size;
     }
-    if (buffer_.empty()) return true;
-    scratch.assign(buffer_.begin(), buffer_.end());
+    if (used_ == 0) return true;
+    scratch.assign(data_.get(), data_.get() + used_);
     return sink(scratch.data(), scratch.size(), position);
 }

@@ -35,7 +35,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class SpillFile {
@@ -76,23 +78,23 @@ public:
     // fill before the next call on this buffer. Up to the capacity the room
     // lies in one chunk; more makes a chunk of its own.
     uint8_t* extend(size_t size) {
-        if (buffer_.size() + size > capacity_ || buffer_.capacity() < capacity_) return extendSlowly(size);
-        size_t at = buffer_.size();
-        buffer_.resize(at + size);
-        return buffer_.data() + at;
+        if (used_ + size >= room_) return extendSlowly(size);
+        uint8_t* at = data_.get() + used_;
+        std::memset(at, 0, size);
+        used_ += size;
+        return at;
     }
     void append(const uint8_t* data, size_t size) {
-        if (buffer_.size() + size <= capacity_ && buffer_.capacity() >= capacity_)
-            buffer_.insert(buffer_.end(), data, data + size);
-        else
-            appendSlowly(data, size);
+        if (used_ + size >= room_) return appendSlowly(data, size);
+        std::memcpy(data_.get() + used_, data, size);
+        used_ += size;
     }
     void appendZeros(size_t size);
     // Drops the last `size` bytes (all of them when there are fewer), also
     // from chunks already spilled.
     void truncate(uint64_t size);
 
-    uint64_t size() const { return spilled_ + buffer_.size(); }
+    uint64_t size() const { return spilled_ + used_; }
     // The byte at `position` while it is still buffered (a spilled byte can
     // no longer be changed in place), else null.
     uint8_t* buffered(uint64_t position);
@@ -118,12 +120,21 @@ private:
         uint64_t size;
     };
     void spill();
+    // Makes the buffer hold at least `size` bytes, keeping those in use.
+    void allocate(size_t size);
     uint8_t* extendSlowly(size_t size);
     void appendSlowly(const uint8_t* data, size_t size);
 
     SpillFile& file_;
     size_t capacity_;
-    std::vector<uint8_t> buffer_;
+    // The buffer: `used_` bytes of `allocated_`. `room_` is the capacity
+    // while there is a buffer of at least that size and 0 without one; the
+    // inline paths take the room strictly below it (one comparison), the
+    // slow ones everything else.
+    std::unique_ptr<uint8_t[]> data_;
+    size_t allocated_ = 0;
+    size_t used_ = 0;
+    size_t room_ = 0;
     std::vector<Chunk> chunks_;
     uint64_t spilled_ = 0;  // bytes in chunks (or lost)
     bool lost_ = false;
