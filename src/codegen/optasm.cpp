@@ -163,34 +163,23 @@ int CoreRegisters::address(const Symbol* s) {
     return address;
 }
 
-Reg register_at(const MachineInstruction& e, int slot, CoreRegisters& cores) {
-    if (e.opcode >= MG_OPCODE_COUNT) return Reg::Any;
-    const Operand& op = e.operand[slot];
-    const bool peripheral = mgEncoding(e.opcode).operand[slot] == MgField::P;
-    const int width_mask = peripheral ? 0x1F : 0xFF;
-    if (op.type != VARIABLE_OPERAND) {
-        // A missing operand leaves the field 0, which is INDF0.
-        const int32_t value = op.type == LITERAL_OPERAND ? op.data.literal : 0;
-        return classify(value & width_mask);
-    }
-    const Symbol* s = op.data.variable.symbol;
-    if (!s || !is_register_reloc(op.data.variable.reloc)) return Reg::Any;
-    const int base = cores.address(s);
-    if (base < 0) return Reg::Other;  // data, placed in the general registers
-    const int64_t address = int64_t{base} + op.data.variable.offset;
-    if (address < 0 || address > width_mask) return Reg::Any;
-    return classify(static_cast<int>(address));
-}
+namespace {
 
-int destination_bit(const MachineInstruction& e) {
-    const Operand& op = e.operand[1];
-    if (op.type == LITERAL_OPERAND) return op.data.literal & 1;
-    return op.type == NO_OPERAND ? 0 : -1;
-}
+// What an opcode writes, by the rule that decides it.
+enum class WriteRule : uint8_t {
+    FileOrW,    // f,d: the register when d is not 0, W when d is not 1
+    ClearOrSet, // clrf, setf, negw: the register, and W when s is not 1
+    Daw,        // the register and W
+    Slot0,      // the register of operand 0
+    Slot1,      // ... of operand 1
+    Slot2,      // ... of operand 2
+    W,          // W only
+    Nothing,    // neither
+    Unknown,    // an opcode the optimizer does not know
+};
 
-Writes writes_of(const MachineInstruction& e) {
-    Writes w;
-    switch (e.opcode) {
+constexpr WriteRule write_rule(uint8_t opcode) {
+    switch (opcode) {
     case OP_ADDWF:
     case OP_ADDWFC:
     case OP_ANDWF:
@@ -209,37 +198,26 @@ Writes writes_of(const MachineInstruction& e) {
     case OP_SUBWF:
     case OP_SUBWFB:
     case OP_SWAPF:
-    case OP_XORWF: {
-        const int d = destination_bit(e);
-        if (d != 0) w.slot = 0;
-        w.w = d != 1;
-        break;
-    }
+    case OP_XORWF: return WriteRule::FileOrW;
     case OP_CLRF:
     case OP_SETF:
-    case OP_NEGW:
-        w.slot = 0;
-        w.w = destination_bit(e) != 1;
-        break;
-    case OP_DAW:
-        w.slot = 0;
-        w.w = true;
-        break;
+    case OP_NEGW: return WriteRule::ClearOrSet;
+    case OP_DAW: return WriteRule::Daw;
     case OP_MOVWF:
     case OP_BCF:
     case OP_BSF:
-    case OP_BTG: w.slot = 0; break;
+    case OP_BTG: return WriteRule::Slot0;
     case OP_MOVFP:
     case OP_MOVPF:
-    case OP_TLRD: w.slot = 1; break;
-    case OP_TABLRD: w.slot = 2; break;
+    case OP_TLRD: return WriteRule::Slot1;
+    case OP_TABLRD: return WriteRule::Slot2;
     case OP_MOVLW:
     case OP_ADDLW:
     case OP_SUBLW:
     case OP_ANDLW:
     case OP_IORLW:
     case OP_XORLW:
-    case OP_RETLW: w.w = true; break;
+    case OP_RETLW: return WriteRule::W;
     case OP_STOP:
     case OP_BTFSC:
     case OP_BTFSS:
@@ -264,13 +242,12 @@ Writes writes_of(const MachineInstruction& e) {
     case OP_PAUSE:
     case OP_LOG:
     case OP_BANKSEL:
-    case OP_PAGESEL: break;
-    default: w.unknown = true; break;
+    case OP_PAGESEL: return WriteRule::Nothing;
+    default: return WriteRule::Unknown;
     }
-    return w;
 }
 
-bool is_skip(uint8_t opcode) {
+constexpr bool skips(uint8_t opcode) {
     switch (opcode) {
     case OP_BTFSC:
     case OP_BTFSS:
@@ -286,27 +263,109 @@ bool is_skip(uint8_t opcode) {
     }
 }
 
+// What the opcode alone says of an instruction, looked up rather than
+// switched on for every instruction of every function.
+struct OpcodeFacts {
+    WriteRule writes = WriteRule::Unknown;
+    bool skip = false;
+    bool jumps = false;  // call, lcall, goto and the returns
+    bool call = false;   // call, lcall
+};
+
+constexpr std::array<OpcodeFacts, 256> opcode_facts = [] {
+    std::array<OpcodeFacts, 256> table{};
+    for (int op = 0; op < 256; ++op) {
+        OpcodeFacts& f = table[op];
+        f.writes = write_rule(static_cast<uint8_t>(op));
+        f.skip = skips(static_cast<uint8_t>(op));
+        f.call = op == OP_CALL || op == OP_LCALL;
+        f.jumps = f.call || op == OP_GOTO || op == OP_RETFIE || op == OP_RETLW || op == OP_RETURN;
+    }
+    return table;
+}();
+
+// The bits of each operand slot's register field, by opcode: 5 for a
+// peripheral (P) field, else 8.
+struct SlotWidths {
+    std::array<std::array<uint8_t, 3>, MG_OPCODE_COUNT> mask;
+    SlotWidths() {
+        for (int op = 0; op < MG_OPCODE_COUNT; ++op)
+            for (int slot = 0; slot < 3; ++slot)
+                mask[op][slot] = mgEncoding(static_cast<uint8_t>(op)).operand[slot] == MgField::P ? 0x1F : 0xFF;
+    }
+};
+const SlotWidths slot_widths;
+
+Writes writes_by(WriteRule rule, const MachineInstruction& e) {
+    Writes w;
+    switch (rule) {
+    case WriteRule::FileOrW: {
+        const int d = destination_bit(e);
+        if (d != 0) w.slot = 0;
+        w.w = d != 1;
+        break;
+    }
+    case WriteRule::ClearOrSet:
+        w.slot = 0;
+        w.w = destination_bit(e) != 1;
+        break;
+    case WriteRule::Daw:
+        w.slot = 0;
+        w.w = true;
+        break;
+    case WriteRule::Slot0: w.slot = 0; break;
+    case WriteRule::Slot1: w.slot = 1; break;
+    case WriteRule::Slot2: w.slot = 2; break;
+    case WriteRule::W: w.w = true; break;
+    case WriteRule::Nothing: break;
+    case WriteRule::Unknown: w.unknown = true; break;
+    }
+    return w;
+}
+
+}  // namespace
+
+Reg register_at(const MachineInstruction& e, int slot, CoreRegisters& cores) {
+    if (e.opcode >= MG_OPCODE_COUNT) return Reg::Any;
+    const Operand& op = e.operand[slot];
+    const int width_mask = slot_widths.mask[e.opcode][slot];
+    if (op.type != VARIABLE_OPERAND) {
+        // A missing operand leaves the field 0, which is INDF0.
+        const int32_t value = op.type == LITERAL_OPERAND ? op.data.literal : 0;
+        return classify(value & width_mask);
+    }
+    const Symbol* s = op.data.variable.symbol;
+    if (!s || !is_register_reloc(op.data.variable.reloc)) return Reg::Any;
+    const int base = cores.address(s);
+    if (base < 0) return Reg::Other;  // data, placed in the general registers
+    const int64_t address = int64_t{base} + op.data.variable.offset;
+    if (address < 0 || address > width_mask) return Reg::Any;
+    return classify(static_cast<int>(address));
+}
+
+int destination_bit(const MachineInstruction& e) {
+    const Operand& op = e.operand[1];
+    if (op.type == LITERAL_OPERAND) return op.data.literal & 1;
+    return op.type == NO_OPERAND ? 0 : -1;
+}
+
+Writes writes_of(const MachineInstruction& e) { return writes_by(opcode_facts[e.opcode].writes, e); }
+
+bool is_skip(uint8_t opcode) { return opcode_facts[opcode].skip; }
+
 // A branch: skips, call, lcall, goto, the returns and every write of PCL;
 // conditional when it may also go on with the next instruction (the skips
 // that do not write PCL, call and lcall).
 Facts facts_of(const MachineInstruction& e, CoreRegisters& cores) {
     Facts f;
     if (e.kind != INSTRUCTION_ENTRY) return f;
-    f.writes = writes_of(e);
+    const OpcodeFacts& op = opcode_facts[e.opcode];
+    f.writes = writes_by(op.writes, e);
     if (f.writes.slot >= 0) f.written = register_at(e, f.writes.slot, cores);
     const bool writes_pcl = f.writes.slot >= 0 && f.written == Reg::PCL;
-    f.skip = is_skip(e.opcode);
-    const bool call = e.opcode == OP_CALL || e.opcode == OP_LCALL;
-    switch (e.opcode) {
-    case OP_CALL:
-    case OP_LCALL:
-    case OP_GOTO:
-    case OP_RETFIE:
-    case OP_RETLW:
-    case OP_RETURN: f.branch = true; break;
-    default: f.branch = f.skip || writes_pcl; break;
-    }
-    f.conditional = !writes_pcl && (f.skip || call);
+    f.skip = op.skip;
+    f.branch = op.jumps || f.skip || writes_pcl;
+    f.conditional = !writes_pcl && (f.skip || op.call);
     return f;
 }
 

@@ -1,8 +1,10 @@
 // Instruction encoding and decoding from one pattern/mask table (see mginst.h).
 //
-// The table is indexed by opcode. Decoding tries each encodable row in turn;
-// the rows' patterns do not overlap under their masks, so the first match is
-// the only one.
+// The table is indexed by opcode. Decoding looks the word's high byte up in
+// a table made from the rows (the whole-word patterns by a search); the
+// rows' patterns do not overlap under their masks, so a word has at most one
+// opcode. Encoding an instruction takes each operand's field from its
+// opcode's row.
 #include "machine/mginst.h"
 
 #include <array>
@@ -160,14 +162,19 @@ uint16_t mgEncodeOperand3(uint16_t word, int32_t value, uint8_t core_kind) {
     return encode_operand(word, 2, value, core_kind);
 }
 
+// The fields of the table lie outside their opcode's mask, and every word
+// with an opcode's pattern decodes to that opcode, so the field of a slot is
+// read from the opcode's own row instead of decoding the word being built.
 uint16_t mgEncodeInstruction(const MachineInstruction& entry, uint8_t core_kind) {
     check_core(core_kind);
     if (entry.opcode == OP_BANKSEL || entry.opcode == OP_PAGESEL) return 0x0000;
     uint16_t word = mgEncodeOpcode(0, entry.opcode, core_kind);
+    const MgEncoding& e = encoding_table[entry.opcode];
     for (int slot = 0; slot < 3; ++slot) {
         const Operand& op = entry.operand[slot];
         if (op.type != LITERAL_OPERAND) continue;
-        word = encode_operand(word, slot, op.data.literal & 0xFFFF, core_kind);
+        if (e.operand[slot] == MgField::None) internal_check("0", "mginst", __LINE__);
+        word = insert_field(word, e.operand[slot], op.data.literal & 0xFFFF);
     }
     return word;
 }

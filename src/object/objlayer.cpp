@@ -17,9 +17,9 @@
 // fixes its x_lnnoptr, recorded with the SpilledCoff for the layout.
 //
 // Scope levels map the address of a Symbol, SueDef or typedef Symbol to the
-// index of its entry (open-addressing maps, pointer_map.h); the file level
-// lives for the whole run, a function and each of its blocks push one more,
-// and a level popped is kept, to be emptied and reused by the next push. A relocation whose symbol is in no level
+// index of its entry (scope_table.h, one table for all levels, a lookup a
+// single probe); the file level lives for the whole run, a function and
+// each of its blocks push one more. A relocation whose symbol is in no level
 // is a forward reference: it is written with the symbol's stand-in index
 // (one per pending symbol), which gets the real index when the symbol's
 // entry is made. `references` keeps the order in which symbols first became
@@ -41,6 +41,7 @@
 #include "object/coff.h"
 #include "object/coff_bytes.h"
 #include "object/pointer_map.h"
+#include "object/scope_table.h"
 #include "object/spilled_coff.h"
 #include "semantic/size.h"
 #include "semantic/types.h"
@@ -74,12 +75,11 @@ struct Section {
     bool overlay() const { return (flags & STYP_OVERLAY) != 0; }
 };
 
-using EntryMap = PointerMap<uint32_t>;
-
+// The entries of the scope levels (level 0 the file's), by what they are of.
 struct ScopeLevel {
-    EntryMap symbols;   // variables, functions, labels
-    EntryMap tags;      // structure, union and enumeration tags
-    EntryMap typedefs;
+    ScopeTable symbols;   // variables, functions, labels
+    ScopeTable tags;      // structure, union and enumeration tags
+    ScopeTable typedefs;
 };
 
 // Where an object without initial data was placed: its section (index in
@@ -111,16 +111,15 @@ struct ObjectLayer {
     size_t current[5] = {0, 0, 0, 0, 0};  // per kind: index in `sections`
 
     std::vector<uint32_t> file_stack;  // index of each open file's ".file" entry
-    // The levels in use are the first `depth`; those behind them are kept,
-    // emptied, for the next function or block to reuse.
-    std::vector<ScopeLevel> scopes;
-    size_t depth = 0;
+    ScopeLevel scopes;
+    uint32_t depth = 0;  // levels open
 
     std::vector<Symbol*> references;  // in order of first pending reference
     PointerMap<PendingSymbol> pending;
     PointerMap<Placement> without_data;  // file-level objects placed without data
 
     std::vector<OpenBlock> pending_aux;  // ".bf"/".bb" auxiliary entries to finish
+    size_t first_unlined = 0;            // those below it have their line
     bool inside_function = false;
     Symbol* function = nullptr;
     uint32_t function_index = 0;
@@ -220,30 +219,21 @@ void set_aux_u16(uint32_t index, int offset, uint16_t value) { object().setU16(i
 void set_aux_u32(uint32_t index, int offset, uint32_t value) { object().setU32(index + 1, offset, value); }
 
 // Looks a key up in the levels, innermost first.
-std::optional<uint32_t> find_in(const void* key, EntryMap ScopeLevel::*table) {
-    for (size_t level = layer->depth; level-- != 0;) {
-        const EntryMap& map = layer->scopes[level].*table;
-        if (map.empty()) continue;
-        if (const uint32_t* index = map.find(key)) return *index;
-    }
-    return std::nullopt;
+std::optional<uint32_t> find_in(const void* key, ScopeTable ScopeLevel::*table) {
+    return (layer->scopes.*table).find(key);
 }
 
-void record(const void* key, uint32_t index, EntryMap ScopeLevel::*table) {
-    (layer->scopes[layer->depth - 1].*table)[key] = index;
+void record(const void* key, uint32_t index, ScopeTable ScopeLevel::*table) {
+    (layer->scopes.*table).record(key, index, layer->depth - 1);
 }
 
-// Opens a scope level (an emptied one kept from before, when there is one).
-void push_scope() {
-    if (layer->depth == layer->scopes.size()) {
-        layer->scopes.emplace_back();
-    } else {
-        ScopeLevel& level = layer->scopes[layer->depth];
-        level.symbols.clear();
-        level.tags.clear();
-        level.typedefs.clear();
-    }
-    ++layer->depth;
+void push_scope() { ++layer->depth; }
+
+void pop_scope() {
+    --layer->depth;
+    layer->scopes.symbols.pop(layer->depth);
+    layer->scopes.tags.pop(layer->depth);
+    layer->scopes.typedefs.pop(layer->depth);
 }
 
 // The symbol's entry now exists at `index`: its pending relocations get it.
@@ -295,11 +285,11 @@ std::optional<size_t> find_section(const std::string& name) {
     return std::nullopt;
 }
 
-// A relocation at the end of the section's raw data (its byte offset there,
-// 2 per word in code).
-void add_relocation(Section& section, Symbol* s, int32_t offset, int32_t kind) {
+// A relocation at the end of the raw data of section `section` (an index in
+// `sections`): its byte offset there, 2 per word in code.
+void add_relocation(size_t section, Symbol* s, int32_t offset, int32_t kind) {
     CoffReloc r;
-    r.r_vaddr = static_cast<uint32_t>(raw_of(section).size());
+    r.r_vaddr = static_cast<uint32_t>(object().raw(section).size());
     r.r_offset = static_cast<int16_t>(offset & 0xFFFF);
     r.r_type = static_cast<uint16_t>(kind);
     if (std::optional<uint32_t> index = find_in(s, &ScopeLevel::symbols)) {
@@ -313,7 +303,7 @@ void add_relocation(Section& section, Symbol* s, int32_t offset, int32_t kind) {
         }
         r.r_symndx = pending->stand_in;
     }
-    object().addReloc(section_index(section), r);
+    object().addReloc(section, r);
 }
 
 // ".ef" / ".eb": closes the innermost pending ".bf" / ".bb".
@@ -324,8 +314,9 @@ void close_function_or_block(uint8_t sclass, const char* name) {
     if (!layer->pending_aux.empty()) {
         object().setU32(layer->pending_aux.back().aux, AUX_X_ENDNDX, next_index());
         layer->pending_aux.pop_back();
+        layer->first_unlined = std::min(layer->first_unlined, layer->pending_aux.size());
     }
-    if (layer->depth > 1) --layer->depth;
+    if (layer->depth > 1) pop_scope();
 }
 
 // ".bf" / ".bb": opens a pending auxiliary entry and a scope level.
@@ -510,29 +501,33 @@ void objLabel(Symbol* label) {
     Section& code = current_section(CODE_SECTION);
     uint32_t index = add_entry(name_of(label->name), code.ctr, section_number(code), coff_type(label),
                                coff_class(label), false);
-    layer->scopes[1].symbols[label] = index;
+    layer->scopes.symbols.record(label, index, 1);
     patch_references(label, index);
 }
 
 int objInstruction(const MachineInstruction& e) {
     if (!layer || !layer->inside_function) return 0;
-    Section& code = current_section(CODE_SECTION);
+    const size_t section = layer->current[CODE_SECTION];
+    Section& code = layer->sections[section];
 
     // Line-number entry. Without an open source file there is nothing to
     // refer it to; the word itself is still produced.
     if (e.lineno != 0 && !layer->file_stack.empty()) {
         uint16_t line = static_cast<uint16_t>(e.lineno);
-        size_t section = section_index(code);
         if (!layer->function_has_line && layer->function_has_line_pointer)
             object().setLinePointer(layer->function_index + 1, section, object().linenoCount(section));
         layer->function_has_line = true;
         object().addLineno(section, CoffLineno{layer->file_stack.back(), line, code.ctr, 1, layer->function_index});
         code.last_line = line;
-        for (OpenBlock& block : layer->pending_aux)
-            if (block.line == 0) {
-                block.line = line;
-                object().setU16(block.aux, AUX_X_LNNO, line);
+        // The open blocks still without a line are those from first_unlined
+        // on; a line that is 0 in 16 bits leaves them so.
+        std::vector<OpenBlock>& open = layer->pending_aux;
+        for (size_t k = layer->first_unlined; k < open.size(); ++k)
+            if (open[k].line == 0) {
+                open[k].line = line;
+                object().setU16(open[k].aux, AUX_X_LNNO, line);
             }
+        if (line != 0) layer->first_unlined = open.size();
     }
 
     // A symbolic operand without a symbol is a position in this function.
@@ -542,13 +537,13 @@ int objInstruction(const MachineInstruction& e) {
     if (e.opcode == OP_BANKSEL) {
         const Operand& op = e.operand[0];
         if (op.type == VARIABLE_OPERAND)
-            add_relocation(code, operand_symbol(op), op.data.variable.offset, RELOCT_BANKSEL);
+            add_relocation(section, operand_symbol(op), op.data.variable.offset, RELOCT_BANKSEL);
     } else {
         for (const Operand& op : e.operand)
             if (op.type == VARIABLE_OPERAND)
-                add_relocation(code, operand_symbol(op), op.data.variable.offset, op.data.variable.reloc);
+                add_relocation(section, operand_symbol(op), op.data.variable.offset, op.data.variable.reloc);
     }
-    coff_bytes::set_u16(raw_of(code).extend(2), mgEncodeInstruction(e, layer->core_kind));
+    coff_bytes::set_u16(object().raw(section).extend(2), mgEncodeInstruction(e, layer->core_kind));
     ++code.ctr;
     return 1;
 }
@@ -595,7 +590,8 @@ void place_bytes(Section* section, Symbol* v, const List<InitItem>* data, uint32
                 break;
             }
             if (item->kind == 1) {
-                add_relocation(*section, item->symbol, item->offset, item->part != 0 ? RELOCT_HIGH : RELOCT_LOW);
+                add_relocation(section_index(*section), item->symbol, item->offset,
+                               item->part != 0 ? RELOCT_HIGH : RELOCT_LOW);
                 *bytes.extend(1) = 0;
                 ++produced;
                 item = data->next(item);
