@@ -156,8 +156,7 @@ void SymbolMap::grow() {
 
 // ---- Registers ---------------------------------------------------------------------
 
-int CoreRegisters::address(const Symbol* s) {
-    if (const int32_t* known = known_.find(s)) return *known;
+int CoreRegisters::learn(const Symbol* s) {
     const int address = core_address(s);
     known_.set(s, address);
     return address;
@@ -263,10 +262,33 @@ constexpr bool skips(uint8_t opcode) {
     }
 }
 
+// What the writes of an instruction with the rule are when they do not
+// depend on its destination bit; FileOrW and ClearOrSet are completed by
+// writes_by.
+constexpr Writes fixed_writes(WriteRule rule) {
+    Writes w;
+    switch (rule) {
+    case WriteRule::FileOrW: break;
+    case WriteRule::ClearOrSet: w.slot = 0; break;
+    case WriteRule::Daw:
+        w.slot = 0;
+        w.w = true;
+        break;
+    case WriteRule::Slot0: w.slot = 0; break;
+    case WriteRule::Slot1: w.slot = 1; break;
+    case WriteRule::Slot2: w.slot = 2; break;
+    case WriteRule::W: w.w = true; break;
+    case WriteRule::Nothing: break;
+    case WriteRule::Unknown: w.unknown = true; break;
+    }
+    return w;
+}
+
 // What the opcode alone says of an instruction, looked up rather than
 // switched on for every instruction of every function.
 struct OpcodeFacts {
-    WriteRule writes = WriteRule::Unknown;
+    WriteRule rule = WriteRule::Unknown;
+    Writes writes;       // fixed_writes(rule)
     bool skip = false;
     bool jumps = false;  // call, lcall, goto and the returns
     bool call = false;   // call, lcall
@@ -276,7 +298,8 @@ constexpr std::array<OpcodeFacts, 256> opcode_facts = [] {
     std::array<OpcodeFacts, 256> table{};
     for (int op = 0; op < 256; ++op) {
         OpcodeFacts& f = table[op];
-        f.writes = write_rule(static_cast<uint8_t>(op));
+        f.rule = write_rule(static_cast<uint8_t>(op));
+        f.writes = fixed_writes(f.rule);
         f.skip = skips(static_cast<uint8_t>(op));
         f.call = op == OP_CALL || op == OP_LCALL;
         f.jumps = f.call || op == OP_GOTO || op == OP_RETFIE || op == OP_RETLW || op == OP_RETURN;
@@ -296,29 +319,16 @@ struct SlotWidths {
 };
 const SlotWidths slot_widths;
 
-Writes writes_by(WriteRule rule, const MachineInstruction& e) {
-    Writes w;
-    switch (rule) {
-    case WriteRule::FileOrW: {
+// f,d: the register when d is not 0, W when d is not 1; clrf, setf and
+// negw: W as well when s is not 1.
+inline Writes writes_by(const OpcodeFacts& op, const MachineInstruction& e) {
+    Writes w = op.writes;
+    if (op.rule == WriteRule::FileOrW) {
         const int d = destination_bit(e);
         if (d != 0) w.slot = 0;
         w.w = d != 1;
-        break;
-    }
-    case WriteRule::ClearOrSet:
-        w.slot = 0;
+    } else if (op.rule == WriteRule::ClearOrSet) {
         w.w = destination_bit(e) != 1;
-        break;
-    case WriteRule::Daw:
-        w.slot = 0;
-        w.w = true;
-        break;
-    case WriteRule::Slot0: w.slot = 0; break;
-    case WriteRule::Slot1: w.slot = 1; break;
-    case WriteRule::Slot2: w.slot = 2; break;
-    case WriteRule::W: w.w = true; break;
-    case WriteRule::Nothing: break;
-    case WriteRule::Unknown: w.unknown = true; break;
     }
     return w;
 }
@@ -349,7 +359,7 @@ int destination_bit(const MachineInstruction& e) {
     return op.type == NO_OPERAND ? 0 : -1;
 }
 
-Writes writes_of(const MachineInstruction& e) { return writes_by(opcode_facts[e.opcode].writes, e); }
+Writes writes_of(const MachineInstruction& e) { return writes_by(opcode_facts[e.opcode], e); }
 
 bool is_skip(uint8_t opcode) { return opcode_facts[opcode].skip; }
 
@@ -360,7 +370,7 @@ Facts facts_of(const MachineInstruction& e, CoreRegisters& cores) {
     Facts f;
     if (e.kind != INSTRUCTION_ENTRY) return f;
     const OpcodeFacts& op = opcode_facts[e.opcode];
-    f.writes = writes_by(op.writes, e);
+    f.writes = writes_by(op, e);
     if (f.writes.slot >= 0) f.written = register_at(e, f.writes.slot, cores);
     const bool writes_pcl = f.writes.slot >= 0 && f.written == Reg::PCL;
     f.skip = op.skip;
@@ -374,18 +384,36 @@ Facts facts_of(const MachineInstruction& e, CoreRegisters& cores) {
 void AsmCode::load(Symbol* f, InstructionList& l) {
     function = f;
     list = &l;
-    entries.clear();
-    entries.reserve(static_cast<size_t>(l.count));
-    for (MachineInstruction& e : l) entries.push_back(&e);
     cores.clear();
     marks = 0;
-    swept = false;
     facts_changed = false;
     unresolved = 0;
-    index();
+    entries.clear();
+    at.clear();
+    index_at.clear();
     facts.clear();
-    facts.reserve(at.size());
-    for (const MachineInstruction* e : at) facts.push_back(facts_of(*e, cores));
+    label_position.clear();
+    const size_t count = static_cast<size_t>(l.count);
+    entries.reserve(count);
+    at.reserve(count);
+    index_at.reserve(count);
+    facts.reserve(count);
+    // What index() does, in the same walk as the entries are taken up, and
+    // the facts of each instruction on the way.
+    for (MachineInstruction& e : l) {
+        const size_t i = entries.size();
+        entries.push_back(&e);
+        if (e.kind == LABEL_ENTRY) {
+            if (e.symbol) label_position.set(e.symbol, e.offset);
+            continue;
+        }
+        if (e.kind != INSTRUCTION_ENTRY) continue;
+        if (e.offset != size()) internal_check("i == ins->offset", kModule, __LINE__);
+        at.push_back(&e);
+        index_at.push_back(static_cast<int32_t>(i));
+        facts.push_back(facts_of(e, cores));
+        if (e.remove && !e.no_optimize) ++marks;  // for the first sweep
+    }
 }
 
 void AsmCode::index() {
@@ -470,16 +498,20 @@ const std::vector<Block>& basic_blocks(AsmCode& code) {
         if (target != 0 && inside(int64_t{p} + target)) block_at[p + target] = 0;
     }
 
+    // At most one block per instruction and the first: room for them all,
+    // cut back to those made.
     std::vector<Block>& blocks = code.blocks;
-    blocks.clear();
-    blocks.push_back(Block{0, end});
+    blocks.resize(static_cast<size_t>(n) + 1);
+    int32_t made = 0;
+    blocks[made++] = Block{0, end};
     for (int32_t p = 1; p < n; ++p) {
         if (block_at[p] < 0) continue;
         const int32_t start = code.index_at[p];
-        blocks.back().end = start;
-        block_at[p] = static_cast<int32_t>(blocks.size());
-        blocks.push_back(Block{start, end});
+        blocks[made - 1].end = start;
+        block_at[p] = made;
+        blocks[made++] = Block{start, end};
     }
+    blocks.resize(static_cast<size_t>(made));
 
     // A branch ends its block (the next instruction leads one), so each
     // block has at most the two successors of its last instruction.
@@ -495,8 +527,7 @@ const std::vector<Block>& basic_blocks(AsmCode& code) {
 }
 
 void delete_marked(AsmCode& code) {
-    if (code.swept && code.marks == 0) return;
-    code.swept = true;
+    if (code.marks == 0) return;
     code.marks = 0;
     const int32_t n = code.size();
     auto goes = [](const MachineInstruction& e) {

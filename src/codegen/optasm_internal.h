@@ -13,8 +13,8 @@
 // an instruction whose operand moved), so each pass stays linear in the
 // length of the function. Marks go through AsmCode::mark,
 // which counts them: a sweep with nothing marked since the one before is
-// skipped (the first one after loading always runs, for entries that came
-// marked). The arrays, and the scratch arrays the passes work in, are
+// skipped (loading counts the instructions that came marked, so the first
+// sweep runs when there are any). The arrays, and the scratch arrays the passes work in, are
 // cleared rather than freed between functions, so that the optimizer stops
 // allocating once they have grown to the largest function.
 //
@@ -93,9 +93,13 @@ enum class Reg : uint8_t {
 class CoreRegisters {
 public:
     void clear() { known_.clear(); }
-    int address(const Symbol* s);
+    int address(const Symbol* s) {
+        if (const int32_t* known = known_.find(s)) return *known;
+        return learn(s);
+    }
 
 private:
+    int learn(const Symbol* s);  // the first time a function names `s`
     SymbolMap known_;
 };
 
@@ -196,8 +200,7 @@ struct AsmCode {
         e.remove = 1;
         ++marks;
     }
-    int32_t marks = 0;    // marks since the last sweep
-    bool swept = false;   // delete_marked has run since loading
+    int32_t marks = 0;    // marks since the last sweep (or loading)
     // Since loading: a sweep changed what an instruction is (its facts),
     // and branches to labels that could not be resolved were reported.
     bool facts_changed = false;
