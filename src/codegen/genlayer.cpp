@@ -54,6 +54,10 @@ MachineInstruction* append_entry(uint8_t kind) {
     return e;
 }
 
+// Kept out of line: the string it builds would otherwise make every
+// genInstruction save and restore registers, though few have a comment.
+[[gnu::noinline]] void set_comment(MachineInstruction* e, const char* comment) { e->comment = comment; }
+
 MachineInstruction* append_structural(uint8_t kind, Symbol* symbol) {
     MachineInstruction* e = append_entry(kind);
     e->symbol = symbol;
@@ -138,7 +142,7 @@ int32_t genInstructionCount() { return instruction_counter; }
 MachineInstruction* genInstruction(uint8_t opcode, const char* comment) {
     MachineInstruction* e = append_entry(INSTRUCTION_ENTRY);
     e->opcode = opcode;
-    if (comment) e->comment = comment;
+    if (comment) set_comment(e, comment);
     e->offset = instruction_counter++;
     // The callee may leave any bank selected.
     if (opcode == OP_CALL || opcode == OP_LCALL) current_sfr_bank = current_gpr_bank = -1;

@@ -479,7 +479,7 @@ void add_successor(Block& b, int32_t successor) {
 
 }  // namespace
 
-const std::vector<Block>& basic_blocks(AsmCode& code) {
+const std::vector<Block>& basic_blocks(AsmCode& code, bool with_successors) {
     const int32_t n = code.size();
     const int32_t end = static_cast<int32_t>(code.entries.size());
     auto inside = [n](int64_t p) { return p >= 0 && p < n; };
@@ -493,7 +493,7 @@ const std::vector<Block>& basic_blocks(AsmCode& code) {
     for (int32_t p = 0; p < n; ++p) {
         if (!code.facts[p].branch) continue;
         const int32_t target = code.target_at(p);
-        branches.push_back({p, target});
+        if (with_successors) branches.push_back({p, target});
         if (p + 1 < n) block_at[p + 1] = 0;
         if (target != 0 && inside(int64_t{p} + target)) block_at[p + target] = 0;
     }
@@ -644,7 +644,7 @@ void optimizeAsm(Symbol* function) {
         optasm::delete_marked(code);
         if (unreachable_code_removal) optasm::remove_unreachable_code(code);
         optasm::delete_marked(code);
-        optasm::follow_register_contents(code, optasm::basic_blocks(code));
+        optasm::follow_register_contents(code, optasm::basic_blocks(code, false));
         optasm::delete_marked(code);
     }
 }

@@ -211,8 +211,10 @@ struct AsmCode {
     void index();
 };
 
-// Cuts the code into basic blocks, into code.blocks.
-const std::vector<Block>& basic_blocks(AsmCode& code);
+// Cuts the code into basic blocks, into code.blocks; without successors
+// the blocks' successor fields are left empty (the register pass reads
+// only where blocks begin and end).
+const std::vector<Block>& basic_blocks(AsmCode& code, bool with_successors = true);
 
 // Unlinks the marked entries (not no_optimize) and renumbers; the arrays,
 // the list and the label Symbols all follow. Does nothing when no entry was
