@@ -317,7 +317,11 @@ struct SlotWidths {
                 mask[op][slot] = mgEncoding(static_cast<uint8_t>(op)).operand[slot] == MgField::P ? 0x1F : 0xFF;
     }
 };
-const SlotWidths slot_widths;
+// Made at the first use, whatever the order of static initialisation.
+const SlotWidths& slot_widths() {
+    static const SlotWidths widths;
+    return widths;
+}
 
 // f,d: the register when d is not 0, W when d is not 1; clrf, setf and
 // negw: W as well when s is not 1.
@@ -338,7 +342,7 @@ inline Writes writes_by(const OpcodeFacts& op, const MachineInstruction& e) {
 Reg register_at(const MachineInstruction& e, int slot, CoreRegisters& cores) {
     if (e.opcode >= MG_OPCODE_COUNT) return Reg::Any;
     const Operand& op = e.operand[slot];
-    const int width_mask = slot_widths.mask[e.opcode][slot];
+    const int width_mask = slot_widths().mask[e.opcode][slot];
     if (op.type != VARIABLE_OPERAND) {
         // A missing operand leaves the field 0, which is INDF0.
         const int32_t value = op.type == LITERAL_OPERAND ? op.data.literal : 0;

@@ -17,7 +17,7 @@
 // fixes its x_lnnoptr, recorded with the SpilledCoff for the layout.
 //
 // Scope levels map the address of a Symbol, SueDef or typedef Symbol to the
-// index of its entry (scope_table.h, one table for all levels, a lookup a
+// index of its entry (scoped_entries.h, one table for all levels, a lookup a
 // single probe); the file level lives for the whole run, a function and
 // each of its blocks push one more. A relocation whose symbol is in no level
 // is a forward reference: it is written with the symbol's stand-in index
@@ -41,7 +41,7 @@
 #include "object/coff.h"
 #include "object/coff_bytes.h"
 #include "object/pointer_map.h"
-#include "object/scope_table.h"
+#include "object/scoped_entries.h"
 #include "object/spilled_coff.h"
 #include "semantic/size.h"
 #include "semantic/types.h"
@@ -76,10 +76,10 @@ struct Section {
 };
 
 // The entries of the scope levels (level 0 the file's), by what they are of.
-struct ScopeLevel {
-    ScopeTable symbols;   // variables, functions, labels
-    ScopeTable tags;      // structure, union and enumeration tags
-    ScopeTable typedefs;
+struct Scopes {
+    ScopedEntries symbols;  // variables, functions, labels
+    ScopedEntries tags;     // structure, union and enumeration tags
+    ScopedEntries typedefs;
 };
 
 // Where an object without initial data was placed: its section (index in
@@ -111,7 +111,7 @@ struct ObjectLayer {
     size_t current[5] = {0, 0, 0, 0, 0};  // per kind: index in `sections`
 
     std::vector<uint32_t> file_stack;  // index of each open file's ".file" entry
-    ScopeLevel scopes;
+    Scopes scopes;
     uint32_t depth = 0;  // levels open
 
     std::vector<Symbol*> references;  // in order of first pending reference
@@ -219,11 +219,11 @@ void set_aux_u16(uint32_t index, int offset, uint16_t value) { object().setU16(i
 void set_aux_u32(uint32_t index, int offset, uint32_t value) { object().setU32(index + 1, offset, value); }
 
 // Looks a key up in the levels, innermost first.
-std::optional<uint32_t> find_in(const void* key, ScopeTable ScopeLevel::*table) {
+std::optional<uint32_t> find_in(const void* key, ScopedEntries Scopes::*table) {
     return (layer->scopes.*table).find(key);
 }
 
-void record(const void* key, uint32_t index, ScopeTable ScopeLevel::*table) {
+void record(const void* key, uint32_t index, ScopedEntries Scopes::*table) {
     (layer->scopes.*table).record(key, index, layer->depth - 1);
 }
 
@@ -292,7 +292,7 @@ void add_relocation(size_t section, Symbol* s, int32_t offset, int32_t kind) {
     r.r_vaddr = static_cast<uint32_t>(object().raw(section).size());
     r.r_offset = static_cast<int16_t>(offset & 0xFFFF);
     r.r_type = static_cast<uint16_t>(kind);
-    if (std::optional<uint32_t> index = find_in(s, &ScopeLevel::symbols)) {
+    if (std::optional<uint32_t> index = find_in(s, &Scopes::symbols)) {
         r.r_symndx = *index;
     } else {
         auto [pending, fresh] = layer->pending.try_emplace(s);
@@ -447,9 +447,9 @@ void objFunctionBegin(Symbol* f) {
     layer->inside_function = true;
     layer->function = f;
     layer->function_index = next_index();
-    if (find_in(f, &ScopeLevel::symbols)) report_message(153, f->name);
+    if (find_in(f, &Scopes::symbols)) report_message(153, f->name);
     patch_references(f, layer->function_index);
-    record(f, layer->function_index, &ScopeLevel::symbols);
+    record(f, layer->function_index, &Scopes::symbols);
     push_scope();
 
     Section& code = current_section(CODE_SECTION);
@@ -496,7 +496,7 @@ void objBlockEnd() {
 
 void objLabel(Symbol* label) {
     if (!layer || !layer->inside_function) return;
-    if (find_in(label, &ScopeLevel::symbols)) report_message(150, label->name);
+    if (find_in(label, &Scopes::symbols)) report_message(150, label->name);
     QRN_CHECK(layer->depth >= 2, "prevprev");
     Section& code = current_section(CODE_SECTION);
     uint32_t index = add_entry(name_of(label->name), code.ctr, section_number(code), coff_type(label),
@@ -659,7 +659,7 @@ void objVariable(Symbol* v, const List<InitItem>* data) {
 
     if (data) {
         const Placement* placed = layer->without_data.find(v);
-        std::optional<uint32_t> existing = find_in(v, &ScopeLevel::symbols);
+        std::optional<uint32_t> existing = find_in(v, &Scopes::symbols);
         if (placed && existing) {
             Placement old = *placed;
             layer->without_data.erase(v);
@@ -668,9 +668,9 @@ void objVariable(Symbol* v, const List<InitItem>* data) {
         }
     }
     uint32_t index = next_index();
-    if (find_in(v, &ScopeLevel::symbols)) report_message(152, v->name);
+    if (find_in(v, &Scopes::symbols)) report_message(152, v->name);
     patch_references(v, index);
-    record(v, index, &ScopeLevel::symbols);
+    record(v, index, &Scopes::symbols);
     if (automatic) {
         add_entry(symbol_name(v), static_cast<uint32_t>(v->offset), N_ABS, coff_type(v), coff_class(v), false);
         addAuxArrOrVar(v, index);
@@ -684,9 +684,9 @@ void objVariable(Symbol* v, const List<InitItem>* data) {
 }
 
 void objSUEdef(SueDef* t) {
-    if (!layer || !t || find_in(t, &ScopeLevel::tags)) return;
+    if (!layer || !t || find_in(t, &Scopes::tags)) return;
     uint32_t tag = next_index();
-    record(t, tag, &ScopeLevel::tags);
+    record(t, tag, &Scopes::tags);
     uint16_t type = t->type == SUE_ENUM_TYPE ? T_ENUM : t->type == SUE_UNION_TYPE ? T_UNION : T_STRUCT;
     uint8_t sclass = t->type == SUE_ENUM_TYPE ? C_ENTAG : t->type == SUE_UNION_TYPE ? C_UNTAG : C_STRTAG;
     uint16_t size = static_cast<uint16_t>(t->size);
@@ -720,11 +720,11 @@ void objSueMember(Symbol* m, int kind) {
 }
 
 void objTypedef(Symbol* d) {
-    if (!layer || !d || find_in(d, &ScopeLevel::typedefs)) return;
+    if (!layer || !d || find_in(d, &Scopes::typedefs)) return;
     // The tag a typedef names is described before the typedef.
     if (d->SUE_def) objSUEdef(d->SUE_def);
     uint32_t index = next_index();
-    record(d, index, &ScopeLevel::typedefs);
+    record(d, index, &Scopes::typedefs);
     add_entry(name_of(d->name), 0, N_DEBUG, coff_type(d), C_TPDEF, false);
     addAuxArrOrVar(d, index);
 }
@@ -733,7 +733,7 @@ void addAuxArrOrVar(Symbol* s, uint32_t index) {
     if (!layer) return;
     std::optional<uint32_t> tag;
     if (s->SUE_def) {
-        tag = find_in(s->SUE_def, &ScopeLevel::tags);
+        tag = find_in(s->SUE_def, &Scopes::tags);
         if (!tag) report_message(154, s->name);
     }
     // The entry is the last one appended, still buffered.

@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "object/scope_table.h"
+#include "object/scoped_entries.h"
 
 namespace {
 
@@ -20,8 +20,8 @@ std::vector<const void*> keys(size_t count) {
     return out;
 }
 
-TEST(ScopeTable, DeepestBindingWinsAndPopBringsBackTheHiddenOne) {
-    ScopeTable t;
+TEST(ScopedEntries, DeepestBindingWinsAndPopBringsBackTheHiddenOne) {
+    ScopedEntries t;
     std::vector<const void*> k = keys(3);
     EXPECT_FALSE(t.find(k[0]).has_value());
     t.record(k[0], 10, 0);
@@ -46,8 +46,8 @@ TEST(ScopeTable, DeepestBindingWinsAndPopBringsBackTheHiddenOne) {
     EXPECT_EQ(t.find(k[0]), 10u);
 }
 
-TEST(ScopeTable, ABindingAtAShallowerLevelWaitsBehindTheDeeperOnes) {
-    ScopeTable t;
+TEST(ScopedEntries, ABindingAtAShallowerLevelWaitsBehindTheDeeperOnes) {
+    ScopedEntries t;
     std::vector<const void*> k = keys(1);
     t.record(k[0], 1, 0);
     t.record(k[0], 4, 4);
@@ -68,8 +68,8 @@ TEST(ScopeTable, ABindingAtAShallowerLevelWaitsBehindTheDeeperOnes) {
 
 // Levels open and close like a function's blocks; each step records at
 // the deepest level or (sometimes) at level 1, as labels are.
-TEST(ScopeTable, MatchesALevelByLevelModel) {
-    ScopeTable t;
+TEST(ScopedEntries, MatchesALevelByLevelModel) {
+    ScopedEntries t;
     std::vector<std::map<const void*, uint32_t>> model(1);
     std::vector<const void*> k = keys(40);
     auto expected = [&](const void* key) -> std::optional<uint32_t> {

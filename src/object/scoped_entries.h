@@ -22,7 +22,7 @@
 
 #include "object/pointer_map.h"
 
-class ScopeTable {
+class ScopedEntries {
 public:
     // The number of `key` at the deepest level that has one.
     std::optional<uint32_t> find(const void* key) const {
