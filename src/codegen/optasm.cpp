@@ -10,16 +10,19 @@
 // uncovered (a goto threaded onto a return leaves its old target dead; a
 // deleted block lets two loads meet).
 //
-// With neither /Ob nor /Ou, the first round deletes only what the register
-// pass found redundant, and a second register pass would find nothing:
-// what it deletes (loads and bank selections, never a skip or a branch)
-// left W and BSR as they were, so every instruction that stayed meets the
-// same contents again; the blocks are the same minus the deleted entries
-// (a branch to a deleted instruction now reaches the one that moved into
-// its place), and what follows a skip still follows it. The second round
-// is then skipped, unless a sweep changed what an instruction is (an
-// operand naming a register by symbol plus offset that moved) or a branch
-// to an unresolved label was reported (the second round reports it again).
+// With neither /Ob nor /Ou, what the first round deletes after its
+// register pass is only what that pass found redundant, and a second
+// register pass would find nothing more: the deleted instructions (loads,
+// bank selections, clears, sets and bit changes that repeat what W or BSR
+// held, or movlr and GPR bank selections on the QX100; never a skip or a
+// branch) left W and BSR as they were, so every instruction that stayed
+// meets the same contents again; the blocks are the same minus the deleted
+// entries (a branch to a deleted instruction now reaches the one that moved
+// into its place), and what follows a skip still follows it, since the
+// instruction right behind a skip is never deleted. The second round is
+// then skipped, unless a sweep changed what an instruction is (an operand
+// naming a register by symbol plus offset that moved) or a branch to an
+// unresolved label was reported (the second round would report it again).
 //
 // Branches: skips, call, lcall, goto, the returns, and every write of PCL,
 // which jumps to PCLATH:value. Targets are counted in positions from the
