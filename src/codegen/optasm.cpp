@@ -310,22 +310,6 @@ constexpr std::array<OpcodeFacts, 256> opcode_facts = [] {
     return table;
 }();
 
-// The bits of each operand slot's register field, by opcode: 5 for a
-// peripheral (P) field, else 8.
-struct SlotWidths {
-    std::array<std::array<uint8_t, 3>, MG_OPCODE_COUNT> mask;
-    SlotWidths() {
-        for (int op = 0; op < MG_OPCODE_COUNT; ++op)
-            for (int slot = 0; slot < 3; ++slot)
-                mask[op][slot] = mgEncoding(static_cast<uint8_t>(op)).operand[slot] == MgField::P ? 0x1F : 0xFF;
-    }
-};
-// Made at the first use, whatever the order of static initialisation.
-const SlotWidths& slot_widths() {
-    static const SlotWidths widths;
-    return widths;
-}
-
 // f,d: the register when d is not 0, W when d is not 1; clrf, setf and
 // negw: W as well when s is not 1.
 inline Writes writes_by(const OpcodeFacts& op, const MachineInstruction& e) {
@@ -345,7 +329,8 @@ inline Writes writes_by(const OpcodeFacts& op, const MachineInstruction& e) {
 Reg register_at(const MachineInstruction& e, int slot, CoreRegisters& cores) {
     if (e.opcode >= MG_OPCODE_COUNT) return Reg::Any;
     const Operand& op = e.operand[slot];
-    const int width_mask = slot_widths().mask[e.opcode][slot];
+    const bool peripheral = mg_encoding_table[e.opcode].operand[slot] == MgField::P;
+    const int width_mask = peripheral ? 0x1F : 0xFF;
     if (op.type != VARIABLE_OPERAND) {
         // A missing operand leaves the field 0, which is INDF0.
         const int32_t value = op.type == LITERAL_OPERAND ? op.data.literal : 0;

@@ -138,6 +138,8 @@ uint16_t encode_operand(uint16_t word, int slot, int32_t value, uint8_t core_kin
 
 }  // namespace
 
+const MgEncoding (&mg_encoding_table)[MG_OPCODE_COUNT] = encoding_table;
+
 const MgEncoding& mgEncoding(uint8_t opcode) {
     QRN_CHECK(opcode < MG_OPCODE_COUNT, "mginst");
     return encoding_table[opcode];

@@ -54,6 +54,10 @@ struct MgEncoding {
 
 // The table row of an opcode (any number below MG_OPCODE_COUNT).
 const MgEncoding& mgEncoding(uint8_t opcode);
+// The rows themselves, indexed by opcode, for code that reads them per
+// instruction and checks the opcode itself. Constant data: readable before
+// any static initialiser has run.
+extern const MgEncoding (&mg_encoding_table)[MG_OPCODE_COUNT];
 // The lower-case mnemonic, or "?" for a number outside the table.
 const char* mgMnemonic(uint8_t opcode);
 
