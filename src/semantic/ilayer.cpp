@@ -3,7 +3,7 @@
 #include "semantic/ilayer.h"
 
 
-#include <cstdio>
+#include <charconv>
 #include <utility>
 #include <vector>
 
@@ -80,10 +80,15 @@ PcodeNode* append_new(int op, PcodeNode* kid, int32_t line) {
     return n;
 }
 
-std::string generated_name(const char* format, int& counter) {
-    char buffer[name_size];
-    std::snprintf(buffer, sizeof buffer, format, counter++);
-    return buffer;
+// The prefix followed by the counter in decimal, as "%d" writes it; the
+// counter moves on.
+std::string generated_name(std::string_view prefix, int& counter) {
+    char digits[16];
+    std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, counter++);
+    std::string name;
+    name.reserve(prefix.size() + static_cast<std::size_t>(written.ptr - digits));
+    name.append(prefix).append(digits, written.ptr);
+    return name;
 }
 
 }  // namespace
@@ -349,12 +354,13 @@ Symbol* declare_label(std::string_view name) {
 namespace {
 
 // The first record of that name in the chosen table of the open scopes,
-// innermost first.
+// innermost first; the name is hashed once for all of them.
 template <typename Table>
 auto* find_innermost(std::unique_ptr<Table> ScopeTable::*table, std::string_view name) {
     decltype(find_in(std::declval<ScopeTable&>().*table, name)) found = nullptr;
+    const uint32_t hash = Table::hash_of(name);
     for (ScopeTable* t : symtbl_list)
-        if ((found = find_in(t->*table, name))) break;
+        if (const std::unique_ptr<Table>& slot = t->*table; slot && (found = slot->find_hashed(name, hash))) break;
     return found;
 }
 
@@ -500,14 +506,14 @@ void cut_back_statements(const StatementMark& mark) {
 // --- Generated names -------------------------------------------------------
 
 Symbol* new_label(PcodeNode* label_node) {
-    Symbol* s = declare_label(generated_name("##label_%d", counters.label));
+    Symbol* s = declare_label(generated_name("##label_", counters.label));
     s->generated = 1;
     s->label_node = label_node;
     if (label_node) label_node->label = s;
     return s;
 }
 
-std::string new_param_name() { return generated_name("##param_%d", counters.param); }
-std::string new_tag_name() { return generated_name("##tag_%d", counters.tag); }
-std::string new_enum_name() { return generated_name("##enum_%d", counters.enumeration); }
-std::string new_string_name() { return generated_name("##string_%d", counters.string); }
+std::string new_param_name() { return generated_name("##param_", counters.param); }
+std::string new_tag_name() { return generated_name("##tag_", counters.tag); }
+std::string new_enum_name() { return generated_name("##enum_", counters.enumeration); }
+std::string new_string_name() { return generated_name("##string_", counters.string); }

@@ -7,7 +7,9 @@
 // can read plain characters without a call.
 #include "source/input.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include "host/host.h"
@@ -68,22 +70,50 @@ void sync_cursor() {
 
 void save_cursor() { current_file.position = static_cast<std::size_t>(file_cursor - current_file.bytes.data()); }
 
+// Folds every CR LF of the `size` bytes at `text` to LF in place, moving
+// the runs between them down with memmove; returns the new size.
+std::size_t fold_crlf(char* text, std::size_t size) {
+    char* const end = text + size;
+    char* to = text;
+    const char* from = text;
+    while (from < end) {
+        const char* cr = static_cast<const char*>(std::memchr(from, '\r', static_cast<std::size_t>(end - from)));
+        if (!cr) cr = end;
+        // The run up to the CR, and the CR itself unless a LF follows it.
+        std::size_t run = static_cast<std::size_t>(cr - from);
+        if (cr < end && !(cr + 1 < end && cr[1] == '\n')) ++run;
+        if (to != from) std::memmove(to, from, run);
+        to += run;
+        from = cr < end ? cr + 1 : end;
+    }
+    return static_cast<std::size_t>(to - text);
+}
+
 // Only regular files are read: a device or a pipe may never end.
 bool load_file(const std::string& name, FileText& out) {
     if (!host::is_regular_file(name)) return false;
     std::FILE* f = std::fopen(name.c_str(), "rb");
     if (!f) return false;
-    std::vector<char> raw;
-    char chunk[65536];
-    std::size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) raw.insert(raw.end(), chunk, chunk + n);
+    // Sized for the whole file at once (one more byte shows its end), and
+    // grown should the file grow while it is read.
+    std::vector<char> bytes;
+    if (std::fseek(f, 0, SEEK_END) == 0) {
+        long length = std::ftell(f);
+        if (length > 0) bytes.resize(static_cast<std::size_t>(length) + 1);
+        std::rewind(f);
+    }
+    std::size_t size = 0;
+    for (;;) {
+        if (size == bytes.size()) bytes.resize(std::max<std::size_t>(2 * size, 65536));
+        std::size_t n = std::fread(bytes.data() + size, 1, bytes.size() - size, f);
+        size += n;
+        if (n == 0) break;
+    }
     bool failed = std::ferror(f) != 0;
     std::fclose(f);
     if (failed) return false;
-    out.bytes.clear();
-    out.bytes.reserve(raw.size());
-    for (std::size_t i = 0; i < raw.size(); ++i)
-        if (!(raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n')) out.bytes.push_back(raw[i]);
+    bytes.resize(fold_crlf(bytes.data(), size));
+    out.bytes = std::move(bytes);
     out.position = 0;
     return true;
 }

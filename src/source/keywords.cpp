@@ -1,13 +1,19 @@
 // The keyword table (see keywords.h).
 //
-// Both groups are constant tables searched in their listed order. Lookups
-// are on the hot path of the identifier rule, so names that cannot be
-// keywords (by length or first character) are turned away before any
-// comparison, and an entry is compared only when its first character
-// matches. The assembler group holds each mnemonic once in lower case; an
-// all-upper-case name is folded to lower case before the search, a
+// Both groups are constant lists turned, at compile time, into
+// open-addressed hash tables. Every keyword fits in eight characters, so a
+// name is packed into a 64-bit number (its bytes, first character lowest)
+// and compared with a slot in one step; names that cannot be keywords (by
+// length or first character) are turned away before packing. The slot is
+// chosen by a multiplicative hash of the packed name and collisions probe
+// the following slots; a static assertion keeps the probe sequences short.
+// The assembler group holds each mnemonic once in lower case; an
+// all-upper-case name is folded to lower case before the look-up, a
 // mixed-case name is never a mnemonic.
 #include "source/keywords.h"
+
+#include <cstddef>
+#include <cstdint>
 
 #include "source/tokens.h"
 
@@ -54,13 +60,66 @@ static_assert(sizeof(assembler_keywords) / sizeof(assembler_keywords[0]) == 65);
 
 constexpr unsigned max_keyword_length = 8;
 
+// A name of at most eight characters as a number, first character lowest;
+// no keyword packs to 0. A name holding a NUL byte may pack like a shorter
+// one, so slots keep the length too.
+constexpr uint64_t pack_name(const char* text, std::size_t length) {
+    uint64_t key = 0;
+    for (std::size_t i = 0; i < length; ++i) key |= uint64_t{static_cast<unsigned char>(text[i])} << (8 * i);
+    return key;
+}
+
+// Open addressing over 2^Bits slots, filled from a keyword list.
+template <unsigned Bits>
+class KeywordTable {
+public:
+    template <std::size_t N>
+    constexpr explicit KeywordTable(const Keyword (&keywords)[N]) {
+        static_assert(N < (std::size_t{1} << Bits) / 2, "keep the table at most half full");
+        for (const Keyword& k : keywords) {
+            uint64_t key = pack_name(k.name.data(), k.name.size());
+            unsigned i = home(key), probes = 1;
+            for (; slots_[i].key != 0; i = (i + 1) & mask) ++probes;
+            slots_[i] = {key, k.token, k.name.size()};
+            if (probes > longest_probe_) longest_probe_ = probes;
+        }
+    }
+
+    // The token of the name packed as `key`, or 0.
+    constexpr int find(uint64_t key, std::size_t length) const {
+        for (unsigned i = home(key);; i = (i + 1) & mask) {
+            const Slot& slot = slots_[i];
+            if (slot.key == key) return slot.length == length ? slot.token : 0;
+            if (slot.key == 0) return 0;
+        }
+    }
+
+    constexpr unsigned longest_probe() const { return longest_probe_; }
+
+private:
+    static constexpr unsigned mask = (1u << Bits) - 1;
+    static constexpr unsigned home(uint64_t key) {
+        return static_cast<unsigned>((key * 0xFF51AFD7ED558CCDu) >> (64 - Bits));
+    }
+
+    struct Slot {
+        uint64_t key = 0;
+        int token = 0;
+        std::size_t length = 0;
+    };
+    Slot slots_[1u << Bits] = {};
+    unsigned longest_probe_ = 0;
+};
+
+constexpr KeywordTable<7> c_table(c_keywords);
+constexpr KeywordTable<8> assembler_table(assembler_keywords);
+static_assert(c_table.longest_probe() <= 3 && assembler_table.longest_probe() <= 3);
+
 }  // namespace
 
 int c_keyword_token(std::string_view name) {
     if (name.size() < 2 || name.size() > max_keyword_length || name[0] < 'a' || name[0] > 'w') return 0;
-    for (const Keyword& k : c_keywords)
-        if (k.name[0] == name[0] && k.name == name) return k.token;
-    return 0;
+    return c_table.find(pack_name(name.data(), name.size()), name.size());
 }
 
 int assembler_keyword_token(std::string_view name) {
@@ -79,8 +138,5 @@ int assembler_keyword_token(std::string_view name) {
         }
         folded[i] = c;
     }
-    std::string_view key(folded, name.size());
-    for (const Keyword& k : assembler_keywords)
-        if (k.name == key) return k.token;
-    return 0;
+    return assembler_table.find(pack_name(folded, name.size()), name.size());
 }

@@ -4,9 +4,14 @@
 //
 // Macros are kept in a hash map by name (at most 64 characters; longer
 // names are cut, also when looked up). A definition is shared with the
-// input records expanding it, so #undef during an expansion is safe.
+// input records expanding it, so #undef during an expansion is safe. Every
+// identifier the scanner reads is looked up, and most name no macro, so the
+// map has a filter in front: counts of the defined names by length and
+// first character, which answer most look-ups without hashing the name.
 #include "source/preprocessor.h"
 
+#include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <unordered_map>
@@ -28,7 +33,41 @@ struct NameHash {
     std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
 };
 
-using MacroTable = std::unordered_map<std::string, std::shared_ptr<const MacroBody>, NameHash, std::equal_to<>>;
+class MacroTable {
+public:
+    const std::shared_ptr<const MacroBody>* find(std::string_view key) const {
+        if (counts_[filter_slot(key)] == 0) return nullptr;
+        auto it = map_.find(key);
+        return it == map_.end() ? nullptr : &it->second;
+    }
+    // Defines the macro, replacing a definition of the same name.
+    void define(std::string key, std::shared_ptr<const MacroBody> body) {
+        auto [it, inserted] = map_.try_emplace(std::move(key));
+        if (inserted) ++counts_[filter_slot(it->first)];
+        it->second = std::move(body);
+    }
+    void erase(std::string_view key) {
+        auto it = map_.find(key);
+        if (it == map_.end()) return;
+        --counts_[filter_slot(it->first)];
+        map_.erase(it);
+    }
+    void clear() {
+        map_.clear();
+        counts_.fill(0);
+    }
+
+private:
+    // Names that differ in length (modulo 32) or in the low six bits of the
+    // first character fall in different slots.
+    static std::size_t filter_slot(std::string_view key) {
+        std::size_t first = key.empty() ? 0 : static_cast<unsigned char>(key[0]) & 63u;
+        return (key.size() & 31u) * 64 + first;
+    }
+
+    std::unordered_map<std::string, std::shared_ptr<const MacroBody>, NameHash, std::equal_to<>> map_;
+    std::array<uint32_t, 32 * 64> counts_{};
+};
 
 struct ConditionalFrame {
     bool skipping = false;
@@ -61,10 +100,7 @@ public:
 
 std::string_view macro_key(std::string_view name) { return name.substr(0, macro_name_limit); }
 
-const std::shared_ptr<const MacroBody>* find_macro(std::string_view name) {
-    auto it = macro_table.find(macro_key(name));
-    return it == macro_table.end() ? nullptr : &it->second;
-}
+const std::shared_ptr<const MacroBody>* find_macro(std::string_view name) { return macro_table.find(macro_key(name)); }
 
 bool is_newline(int token) { return token == NEWLINE_TOKEN; }
 bool ends_line(int token) { return token == NEWLINE_TOKEN || token <= 0; }
@@ -96,7 +132,7 @@ void undef_directive() {
     int t = next_token();
     set_literal_identifier(false);
     if (t == IDENTIFIER) {
-        macro_table.erase(std::string(macro_key(token_text())));
+        macro_table.erase(macro_key(token_text()));
         expect_line_end("#undef");
     } else {
         report_message(1057, "#undef");
@@ -288,12 +324,9 @@ void define_directive() {
         text += ' ';
         text += token_text();
     }
-    auto it = macro_table.find(name);
-    if (it != macro_table.end()) {
-        if (it->second->text != text) report_message(2005, name.c_str());
-        macro_table.erase(it);
-    }
-    macro_table.emplace(std::move(name), std::move(body));
+    if (const std::shared_ptr<const MacroBody>* old = macro_table.find(name); old && (*old)->text != text)
+        report_message(2005, name.c_str());
+    macro_table.define(std::move(name), std::move(body));
 }
 
 // The default line directive: "#line number ["file"]".
@@ -381,13 +414,13 @@ void preprocessor_start(const std::vector<MacroDefinition>& definitions) {
     for (const MacroDefinition& d : definitions) {
         auto body = std::make_shared<MacroBody>();
         body->text = d.text.value_or("");
-        macro_table[std::string(macro_key(d.name))] = std::move(body);
+        macro_table.define(std::string(macro_key(d.name)), std::move(body));
     }
     for (auto& [name, text] : predefined_macros(host::local_time())) {
-        if (macro_table.count(name)) continue;
+        if (macro_table.find(name)) continue;
         auto body = std::make_shared<MacroBody>();
         body->text = std::move(text);
-        macro_table.emplace(std::move(name), std::move(body));
+        macro_table.define(std::move(name), std::move(body));
     }
 }
 

@@ -31,8 +31,9 @@ namespace {
 constexpr int token_limit = 511;  // the token and its look-ahead
 constexpr int buffer_capacity = 4096;
 constexpr int CONTINUE_SCAN = -2;  // an action that returns no token
+constexpr int max_blank_run = 64;  // blanks taken as one token at most
 
-enum CharClass : uint8_t { LETTER = 1, DIGIT = 2, HEX = 4, BLANK = 8 };
+enum CharClass : uint8_t { LETTER = 1, DIGIT = 2, HEX = 4, BLANK = 8, SPACE = 16 };
 
 constexpr auto make_classes() {
     std::array<uint8_t, 257> t{};
@@ -45,6 +46,7 @@ constexpr auto make_classes() {
     t[' ' + 1] |= BLANK;
     t['\t' + 1] |= BLANK;
     t['\v' + 1] |= BLANK;
+    for (int c : {' ', '\t', '\v', '\f'}) t[c + 1] |= SPACE;  // a run of them is one token
     return t;
 }
 // Indexed by character + 1, so that -1 (end of input) has no class.
@@ -61,6 +63,7 @@ struct Scanner {
     int start = 0;  // the current token begins here
     int end = 0;    // one past the last buffered character
     int tok = 0;    // length of the current token
+    int tok_lines = 0;  // newlines in the current token
     int prev = '\n';
     StartCondition condition = INITIAL_CONDITION;
     bool skipping = false;
@@ -91,12 +94,19 @@ void compact() {
 }
 
 // Reads one more character into the buffer; false at the end of input.
+// The end is read once and written before the character: a store into the
+// buffer could alias the scanner's fields and force them to be read again.
 bool fill() {
     int c = next_source_char();
     if (c < 0) return false;
-    if (s.end - s.start >= token_limit) buffer_overflow("Token buffer overflow");
-    if (s.end == buffer_capacity) compact();
-    s.buf[s.end++] = static_cast<char>(c);
+    int end = s.end;
+    if (end - s.start >= token_limit) buffer_overflow("Token buffer overflow");
+    if (end == buffer_capacity) {
+        compact();
+        end = s.end;
+    }
+    s.end = end + 1;
+    s.buf[end] = static_cast<char>(c);
     return true;
 }
 
@@ -114,17 +124,31 @@ void add_lines(int32_t n) {
 void drop_token() {
     s.has_override = false;
     if (s.tok == 0) return;
-    int32_t newlines = 0;
-    for (const char *p = s.buf + s.start, *e = p + s.tok; p < e; ++p) newlines += *p == '\n';
-    add_lines(newlines);
+    add_lines(s.tok_lines);
     s.start += s.tok;
     s.tok = 0;
+    s.tok_lines = 0;
     if (s.start == s.end) s.start = s.end = 0;
 }
 
+// Makes the first `length` characters the current token. Only a newline
+// token and quoted literals can hold newlines; they are accepted through
+// accept_counting_lines.
 inline void accept(int length) {
     s.tok = length;
+    s.tok_lines = 0;
     s.prev = static_cast<unsigned char>(s.buf[s.start + length - 1]);
+}
+
+int newlines_in(const char* p, int length) {
+    int newlines = 0;
+    for (const char* e = p + length; p < e; ++p) newlines += *p == '\n';
+    return newlines;
+}
+
+void accept_counting_lines(int length) {
+    accept(length);
+    s.tok_lines = newlines_in(s.buf + s.start, length);
 }
 
 void set_override(std::string text) {
@@ -358,11 +382,18 @@ int match_token(int c) {
     case ' ':
     case '\t':
     case '\v':
-    case '\f':
-        accept(1);
+    case '\f': {
+        // A run of blanks is one token. The run is cut short well inside
+        // the buffer's limit, so it never reads further ahead than a scan
+        // of one blank at a time would.
+        int i = 1;
+        while (i < max_blank_run && has_class(peek(i), SPACE)) ++i;
+        accept(i);
         return CONTINUE_SCAN;
+    }
     case '\n':
         accept(1);
+        s.tok_lines = 1;
         if (s.condition == LINE_CONDITION) {
             yylval.character = '\n';
             return NEWLINE_TOKEN;
@@ -372,7 +403,7 @@ int match_token(int c) {
     case '"': {
         int len = quoted_length(0, '"', false);
         if (!len) break;
-        accept(len);
+        accept_counting_lines(len);
         if (dropped()) return CONTINUE_SCAN;
         yylval.string = string_literal_value(std::string_view(s.buf + s.start, static_cast<std::size_t>(len)));
         return STRING_LITERAL;
@@ -380,7 +411,7 @@ int match_token(int c) {
     case '\'': {
         int len = quoted_length(0, '\'', true);
         if (!len) break;
-        accept(len);
+        accept_counting_lines(len);
         if (dropped()) return CONTINUE_SCAN;
         yylval.constant = character_constant_value(std::string_view(s.buf + s.start, static_cast<std::size_t>(len)));
         return CONSTANT;
@@ -526,6 +557,10 @@ int yylex() {
                 s.condition = DIRECTIVE_CONDITION;
                 continue;
             }
+            if (i > 0) {  // the indentation, as the blank rule would take it
+                accept(i);
+                continue;
+            }
         }
         int token;
         if (has_class(c, LETTER)) {
@@ -533,7 +568,7 @@ int yylex() {
             while (is_ident_char(peek(len))) ++len;
             if (len == 1 && c == 'L' && peek(1) == '\'') {
                 if (int q = quoted_length(1, '\'', true)) {
-                    accept(q + 1);
+                    accept_counting_lines(q + 1);
                     if (dropped()) continue;
                     yylval.constant =
                         character_constant_value(std::string_view(s.buf + s.start, static_cast<std::size_t>(q + 1)));
@@ -609,6 +644,7 @@ void restore_scanner_state(ScannerState&& state) {
     s.start = 0;
     s.end = static_cast<int>(state.buffer.size());
     s.tok = state.token_length;
+    s.tok_lines = newlines_in(s.buf, s.tok);
     s.prev = state.previous_char;
     s.condition = state.condition;
     s.has_override = false;
@@ -616,7 +652,7 @@ void restore_scanner_state(ScannerState&& state) {
 }
 
 void reset_scanner_state() {
-    s.start = s.end = s.tok = 0;
+    s.start = s.end = s.tok = s.tok_lines = 0;
     s.prev = '\n';
     s.condition = INITIAL_CONDITION;
     s.has_override = false;

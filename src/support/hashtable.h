@@ -110,8 +110,12 @@ public:
         return &e->record;
     }
 
-    Record* find(const Key& key) const {
-        const uint32_t h = Traits::hash(key);
+    Record* find(const Key& key) const { return find_hashed(key, Traits::hash(key)); }
+
+    // The hash find() computes for a key, and find() given it: a caller
+    // looking one key up in several tables hashes it once.
+    static uint32_t hash_of(const Key& key) { return Traits::hash(key); }
+    Record* find_hashed(const Key& key, uint32_t h) const {
         for (Entry* e = buckets_[slot(h, shift_)]; e; e = e->next)
             if (e->hash == h && Traits::matches(key, e->record)) return &e->record;
         return nullptr;
