@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "machine/instruction.h"
 #include "parser/cparse.h"
@@ -18,6 +19,15 @@
 #include "semantic/inter.h"
 #include "source/scanner.h"
 #include "support/cerror.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define QRN_PARSE_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
+#define QRN_PARSE_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
+#else
+#define QRN_PARSE_POISON(p, n) ((void)(p), (void)(n))
+#define QRN_PARSE_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
 
 namespace {
 
@@ -56,6 +66,11 @@ ParseArena::~ParseArena() {
         delete head_;
         head_ = next;
     }
+    while (KeptIdent* k = kept_idents_) {
+        QRN_PARSE_UNPOISON(k, sizeof(IdentValue));
+        kept_idents_ = k->next;
+        ::operator delete(static_cast<void*>(k));
+    }
     current_arena = nullptr;
 }
 
@@ -72,7 +87,23 @@ void ParseArena::release(ParseValue* v) {
     else head_ = v->arena_next;
     if (v->arena_next) v->arena_next->arena_prev = v->arena_prev;
     --live_;
-    delete v;
+    if (!v->kept_for_reuse()) {
+        delete v;
+        return;
+    }
+    // Only the link to the next kept memory stays readable: the leak
+    // checker follows no pointer stored in poisoned memory.
+    v->~ParseValue();
+    kept_idents_ = new (static_cast<void*>(v)) KeptIdent{kept_idents_};
+    QRN_PARSE_POISON(reinterpret_cast<char*>(v) + sizeof(KeptIdent), sizeof(IdentValue) - sizeof(KeptIdent));
+}
+
+IdentValue* ParseArena::make_ident() {
+    KeptIdent* k = kept_idents_;
+    if (!k) return new (std::nothrow) IdentValue();
+    QRN_PARSE_UNPOISON(k, sizeof(IdentValue));
+    kept_idents_ = k->next;
+    return new (static_cast<void*>(k)) IdentValue();
 }
 
 ParseArena& parse_arena() {

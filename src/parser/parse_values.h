@@ -7,7 +7,10 @@
 // that consumes such a value releases it at once; whatever is still held
 // when the parse ends (normally, after a syntax error, or when a fatal
 // report, the error limit or a failed consistency check throws out of an
-// action) is freed by the arena's destructor. Pcode nodes, Symbols and
+// action) is freed by the arena's destructor. Identifier values, one per
+// identifier token, are the most frequent: the arena keeps the memory of
+// released ones for the next (poisoned under AddressSanitizer while it
+// waits, so a use after release is still caught). Pcode nodes, Symbols and
 // SueDefs are owned by their own pools and scopes and travel as plain
 // pointers.
 #pragma once
@@ -27,6 +30,8 @@ struct MachineInstruction;
 // Base of every owned value: linked into its arena, destroyed through it.
 struct ParseValue {
     virtual ~ParseValue() = default;
+    // Whether the arena keeps the memory of a released value of this kind.
+    virtual bool kept_for_reuse() const { return false; }
     ParseValue* arena_prev = nullptr;
     ParseValue* arena_next = nullptr;
 };
@@ -36,6 +41,7 @@ struct IdentValue : ParseValue {
     std::string name;
     Symbol* symbol = nullptr;
     int32_t line = 0;
+    bool kept_for_reuse() const override { return true; }
 };
 
 // STRING_LITERAL and string-literal-list.
@@ -170,10 +176,19 @@ public:
     void adopt(ParseValue* v);
     void release(ParseValue* v);
     std::size_t live() const { return live_; }
+    // A new identifier value (not yet adopted), in kept memory when there
+    // is some; null when memory runs out.
+    IdentValue* make_ident();
 
 private:
+    struct KeptIdent {
+        KeptIdent* next;
+    };
+    static_assert(sizeof(IdentValue) >= sizeof(KeptIdent) && alignof(IdentValue) >= alignof(KeptIdent));
+
     ParseValue* head_ = nullptr;
     std::size_t live_ = 0;
+    KeptIdent* kept_idents_ = nullptr;
 };
 
 // The arena of the parse in progress (there is one while parse() runs).
@@ -185,6 +200,15 @@ T* hold() {
     T* v = new (std::nothrow) T();
     check_allocation(v);
     parse_arena().adopt(v);
+    return v;
+}
+
+template <>
+inline IdentValue* hold<IdentValue>() {
+    ParseArena& arena = parse_arena();
+    IdentValue* v = arena.make_ident();
+    check_allocation(v);
+    arena.adopt(v);
     return v;
 }
 

@@ -11,7 +11,9 @@
 // compacted only when its end reaches the array's end.
 #include "source/scanner.h"
 
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -115,6 +117,37 @@ inline int peek(int i) {
     while (s.end - s.start <= i)
         if (!fill()) return -1;
     return static_cast<unsigned char>(s.buf[s.start + i]);
+}
+
+// A fast start for the loop `while (i < limit && has_class(peek(i), cls))
+// ++i;` when every buffered character is behind i and the next ones come
+// from the current file with no macro record above it: the characters the
+// loop would read one at a time (the run and the one after it) are copied
+// in one pass over local positions (a store into the buffer could alias the
+// scanner's fields and force reloads), as far as the buffer has room
+// without compaction and within the token limit, and up to a '?' or a
+// backslash (no class holds them). Returns i moved past the copied part of
+// the run; the loop finishes it, reading any rest the general way.
+inline int copy_run(int i, uint8_t cls, int limit) {
+    using namespace input_detail;
+    const int end = s.end;
+    if (i != end - s.start || expansion_depth != 0) return i;
+    const char* const from = file_cursor;
+    const int room = std::min(s.start + token_limit, buffer_capacity) - end;
+    const std::ptrdiff_t most = std::min<std::ptrdiff_t>({file_limit - from, room, limit - i});
+    char* const to = s.buf + end;
+    std::ptrdiff_t copied = 0;
+    int run = 0;
+    while (copied < most) {
+        unsigned char c = static_cast<unsigned char>(from[copied]);
+        if (c == '?' || c == '\\') break;
+        to[copied++] = static_cast<char>(c);
+        if (!has_class(c, cls)) break;
+        ++run;
+    }
+    s.end = end + static_cast<int>(copied);
+    file_cursor = from + copied;
+    return i + run;
 }
 
 void add_lines(int32_t n) {
@@ -386,7 +419,7 @@ int match_token(int c) {
         // A run of blanks is one token. The run is cut short well inside
         // the buffer's limit, so it never reads further ahead than a scan
         // of one blank at a time would.
-        int i = 1;
+        int i = copy_run(1, SPACE, max_blank_run);
         while (i < max_blank_run && has_class(peek(i), SPACE)) ++i;
         accept(i);
         return CONTINUE_SCAN;
@@ -550,7 +583,7 @@ int yylex() {
             continue;
         }
         if (s.prev == '\n' && (c == '#' || has_class(c, BLANK))) {
-            int i = 0;
+            int i = c == '#' ? 0 : copy_run(1, BLANK, INT_MAX);
             while (has_class(peek(i), BLANK)) ++i;
             if (peek(i) == '#') {
                 accept(i + 1);
@@ -564,7 +597,7 @@ int yylex() {
         }
         int token;
         if (has_class(c, LETTER)) {
-            int len = 1;
+            int len = copy_run(1, LETTER | DIGIT, INT_MAX);
             while (is_ident_char(peek(len))) ++len;
             if (len == 1 && c == 'L' && peek(1) == '\'') {
                 if (int q = quoted_length(1, '\'', true)) {

@@ -35,6 +35,32 @@ TEST_F(ParserTest, ArenaReleasesValuesSinglyAndTheRestAtItsEnd) {
     // c is freed by the arena's destructor (the sanitizer build checks it).
 }
 
+TEST_F(ParserTest, ArenaReusesReleasedIdentifierValuesFreshlyMade) {
+    ParseArena arena;
+    auto* first = hold<IdentValue>();
+    first->name = "a_name_longer_than_the_short_string_buffer";
+    first->line = 7;
+    auto* second = hold<IdentValue>();
+    second->name = "b";
+    drop(first);
+    drop(second);
+    EXPECT_EQ(arena.live(), 0u);
+    // The latest released memory comes back first, as a new value.
+    auto* again = hold<IdentValue>();
+    EXPECT_EQ(again, second);
+    EXPECT_TRUE(again->name.empty());
+    EXPECT_EQ(again->symbol, nullptr);
+    EXPECT_EQ(again->line, 0);
+    auto* next = hold<IdentValue>();
+    EXPECT_EQ(next, first);
+    EXPECT_TRUE(next->name.empty());
+    EXPECT_EQ(next->line, 0);
+    EXPECT_EQ(arena.live(), 2u);
+    drop(again);
+    // The held value and the kept memory go with the arena (the sanitizer
+    // build checks it).
+}
+
 TEST_F(ParserTest, ArenaFreesValuesWhenAnActionThrows) {
     std::size_t live_inside = 0;
     try {
