@@ -3,6 +3,7 @@
 #include "semantic/ilayer.h"
 
 
+#include <algorithm>
 #include <charconv>
 #include <utility>
 #include <vector>
@@ -80,15 +81,19 @@ PcodeNode* append_new(int op, PcodeNode* kid, int32_t line) {
     return n;
 }
 
-// The prefix followed by the counter in decimal, as "%d" writes it; the
-// counter moves on.
+// The prefix followed by the counter in decimal, as "%d" writes it, in
+// `buffer`; the counter moves on.
+constexpr std::size_t generated_name_size = 32;
+std::string_view generated_name(char (&buffer)[generated_name_size], std::string_view prefix, int& counter) {
+    QRN_CHECK(prefix.size() <= generated_name_size - 12, "ilayer");
+    std::copy(prefix.begin(), prefix.end(), buffer);
+    std::to_chars_result written = std::to_chars(buffer + prefix.size(), buffer + generated_name_size, counter++);
+    return std::string_view(buffer, static_cast<std::size_t>(written.ptr - buffer));
+}
+
 std::string generated_name(std::string_view prefix, int& counter) {
-    char digits[16];
-    std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, counter++);
-    std::string name;
-    name.reserve(prefix.size() + static_cast<std::size_t>(written.ptr - digits));
-    name.append(prefix).append(digits, written.ptr);
-    return name;
+    char buffer[generated_name_size];
+    return std::string(generated_name(buffer, prefix, counter));
 }
 
 }  // namespace
@@ -506,7 +511,8 @@ void cut_back_statements(const StatementMark& mark) {
 // --- Generated names -------------------------------------------------------
 
 Symbol* new_label(PcodeNode* label_node) {
-    Symbol* s = declare_label(generated_name("##label_", counters.label));
+    char name[generated_name_size];
+    Symbol* s = declare_label(generated_name(name, "##label_", counters.label));
     s->generated = 1;
     s->label_node = label_node;
     if (label_node) label_node->label = s;

@@ -7,8 +7,11 @@
 // and matches the next one at the front of the buffer. Characters come
 // through next_source_char, whose fast path reads the current file
 // directly, so the inner loops make no call and no allocation per
-// character. The buffer is a fixed array with a moving start; it is
-// compacted only when its end reaches the array's end.
+// character; runs of identifier characters and blanks are copied from the
+// file in one pass when nothing is buffered past them. Either way the
+// scanner reads exactly as far ahead as one character at a time would.
+// The buffer is a fixed array with a moving start; it is compacted only
+// when its end reaches the array's end.
 #include "source/scanner.h"
 
 #include <algorithm>
@@ -239,6 +242,9 @@ int number_length(bool& floating) {
     }
     int digits = 0;
     while (is_digit(peek(digits))) ++digits;
+    // Most constants are plain digits: nothing below can make them longer.
+    if (int next = peek(digits); digits > 0 && next != '.' && next != 'e' && next != 'E' && !is_int_suffix(next))
+        return digits;
     int best = 0;
     if (digits > 0) {
         best = digits;
