@@ -3,7 +3,9 @@
 //
 // Open addressing with linear probing on the address (spread by a
 // multiplicative hash, so that aligned addresses still use every slot), at
-// most half full, the table doubling when it would be fuller. A lookup is
+// most three quarters full, the table doubling when it would be fuller (the
+// table of a large file's symbols is its largest: a half-full one cost a
+// tenth more memory at a million lines for half a percent of the time). A lookup is
 // one multiplication and, nearly always, one or two slots read in a row,
 // where a node-based map hashes and follows a chain of allocations.
 //
@@ -50,7 +52,7 @@ public:
             }
             return {&null_value_, fresh};
         }
-        if ((table_size_ + 1) * 2 > slots_.size()) grow();
+        if ((table_size_ + 1) * 4 > slots_.size() * 3) grow();
         const size_t mask = slots_.size() - 1;
         for (size_t i = home(key);; i = (i + 1) & mask) {
             Slot& slot = slots_[i];
