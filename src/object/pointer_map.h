@@ -5,9 +5,9 @@
 // multiplicative hash, so that aligned addresses still use every slot), at
 // most three quarters full, the table doubling when it would be fuller (the
 // table of a large file's symbols is its largest: a half-full one cost a
-// tenth more memory at a million lines for half a percent of the time). A lookup is
-// one multiplication and, nearly always, one or two slots read in a row,
-// where a node-based map hashes and follows a chain of allocations.
+// tenth more memory at a million lines for half a percent of the time). A
+// lookup is one multiplication and, nearly always, a few slots read in a
+// row, where a node-based map hashes and follows a chain of allocations.
 //
 // Slots carry the generation they were set in, and only the map's current
 // generation is live: clear() starts a new generation in constant time, so
