@@ -10,9 +10,10 @@
 #   decls-100k            declarations only: macros, typedef'd structures
 #                         with initialisers, arrays, prototypes, structures
 #   plain-100k            one uninitialised global a line
-# For each: CPU time (user + system) and lines per second, peak memory
+# For each: CPU time (user + system, the least of BENCH_RUNS runs, default
+# 3) and lines per second, peak memory
 # (maximum resident set), and for 1k lines the wall time of the whole
-# process (the best of 5 runs); then the growth of time and memory from 10k
+# process (the best of 15 runs); then the growth of time and memory from 10k
 # to 100k to 1M lines. The same dense files are given to other compilers
 # where they are installed (tcc -c, gcc -fsyntax-only, gcc -O0 -c; `rom` and
 # `#pragma code` mean nothing to them, so rom is defined away), with the
@@ -116,19 +117,32 @@ dense "$work/dense-100k.c" 100000
     '#define N(x) ((x)*2+1)\n#define MAX(a,b) ((a)>(b)?(a):(b))\ntypedef struct { unsigned char a; int b; char name[8]; } rec_t;\n' \
     '/* record %d */\nstatic const rec_t r%d = { N(%d), MAX(%d,3), \qr%d\q };\nunsigned int tab%d[4] = { 1, 2, %d, N(3) };\nextern int f%d(int a, char *p);\nstruct s%d { int x; char y; };\n' x20000
 
-# measure NAME COMMAND...: runs the command in $work, leaves "cpu rss_kb" in
-# $work/NAME.m; a failure prints the command's output and stops the bench.# BENCH_KEEP=DIR keeps a copy of the generated files there (for profiling).
+# BENCH_KEEP=DIR keeps a copy of the generated files there (for profiling).
 if [ -n "$BENCH_KEEP" ]; then mkdir -p "$BENCH_KEEP" && cp "$work"/*.c "$BENCH_KEEP"/; fi
 
+# measure NAME COMMAND...: runs the command in $work BENCH_RUNS times
+# (default 3: the machine may be busy) and leaves "cpu rss_kb" of the run
+# with the least CPU time in $work/NAME.m; a failure prints the command's
+# output and stops the bench.
+runs=${BENCH_RUNS:-3}
 measure() {
     name=$1
     shift
-    if ! (cd "$work" && /usr/bin/time -f '%U %S %M' -o "$work/$name.time" "$@" > "$work/$name.out" 2>&1); then
-        echo "bench/compile.sh: $name failed: $*" >&2
-        head -20 "$work/$name.out" >&2
-        exit 1
-    fi
-    awk '{ printf "%.3f %d\n", $1 + $2, $3 }' "$work/$name.time" > "$work/$name.m"
+    rm -f "$work/$name.m"
+    run=0
+    while [ "$run" -lt "$runs" ]; do
+        run=$((run + 1))
+        if ! (cd "$work" && /usr/bin/time -f '%U %S %M' -o "$work/$name.time" "$@" > "$work/$name.out" 2>&1); then
+            echo "bench/compile.sh: $name failed: $*" >&2
+            head -20 "$work/$name.out" >&2
+            exit 1
+        fi
+        awk '{ printf "%.3f %d\n", $1 + $2, $3 }' "$work/$name.time" > "$work/$name.run"
+        if [ ! -s "$work/$name.m" ] ||
+           awk '{ c = $1 } END { exit !(c < best) }' best="$(cut -d' ' -f1 "$work/$name.m")" "$work/$name.run"; then
+            mv "$work/$name.run" "$work/$name.m"
+        fi
+    done
 }
 
 lines_of() { wc -l < "$work/$1.c" | tr -d ' '; }
@@ -153,17 +167,34 @@ kinds="dense-1k dense-10k dense-100k"
 for kind in $kinds decls-100k plain-100k; do report "$kind"; done
 
 # A small file is compiled in the time of the process: the best wall time
-# of 5 runs (the machine may be busy).
+# of 15 runs (the machine may be busy), from starting the process to its
+# end. Perl's clock around the run, where Perl is there, leaves out the
+# shell's own forks; otherwise date(1) around a subshell counts those too.
 best=""
-for i in 1 2 3 4 5; do
-    start=$(date +%s%N)
-    (cd "$work" && "$build/quarnc" -q dense-1k.c > /dev/null 2>&1)
-    end=$(date +%s%N)
-    ms=$(( (end - start) / 1000 ))
-    if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
-done
+if command -v perl > /dev/null 2>&1; then
+    best=$(cd "$work" && perl -MTime::HiRes=time -e '
+        open(my $result, ">&", \*STDOUT) or exit 1;
+        open(STDOUT, ">", "/dev/null") or exit 1;
+        my $best;
+        for (1 .. 15) {
+            my $t = time;
+            system(@ARGV) == 0 or exit 1;
+            my $d = time - $t;
+            $best = $d if !defined $best || $d < $best;
+        }
+        printf $result "%d\n", $best * 1e6;' "$build/quarnc" -q dense-1k.c 2> /dev/null) || best=""
+fi
+if [ -z "$best" ]; then
+    for i in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15; do
+        start=$(date +%s%N)
+        (cd "$work" && "$build/quarnc" -q dense-1k.c > /dev/null 2>&1)
+        end=$(date +%s%N)
+        us=$(( (end - start) / 1000 ))
+        if [ -z "$best" ] || [ "$us" -lt "$best" ]; then best=$us; fi
+    done
+fi
 awk -v us="$best" -v n="$(lines_of dense-1k)" 'BEGIN {
-    printf "compile dense-1k   %d lines: %.1f ms wall, process start included (best of 5)\n", n, us / 1000 }'
+    printf "compile dense-1k   %d lines: %.1f ms wall, process start included (best of 15)\n", n, us / 1000 }'
 
 growth() {  # from to
     read -r t1 m1 < "$work/$1.m"
