@@ -50,11 +50,22 @@ void remove_layer_hooks() {
     set_source_file_hooks(nullptr, nullptr);
 }
 
+namespace {
+
+// Cleared by leave_memory_to_exit.
+bool free_at_end = true;
+
+}  // namespace
+
+void leave_memory_to_exit() { free_at_end = false; }
+
 void release_compilation(bool keep_error_file) {
     remove_layer_hooks();
-    objFree();
-    genFreeInstructionList();
-    preprocessor_release();
-    release_scopes();
+    if (free_at_end) {
+        objFree();
+        genFreeInstructionList();
+        preprocessor_release();
+        release_scopes();
+    }
     close_diagnostics(keep_error_file);
 }

@@ -36,3 +36,10 @@ void compile_function(Symbol* function, List<PcodeNode*>& statements, int32_t fr
 // `keep_error_file`). Afterwards the next compilation starts as a new
 // process would, apart from the diagnostics' counts.
 void release_compilation(bool keep_error_file);
+
+// For a process that exits once its compilation is over: release_compilation
+// then leaves the memory to the operating system (freeing every symbol and
+// table one by one took a few percent of a large compile) and only removes
+// the hooks and closes the diagnostics. In-process runs (tests, fuzzing,
+// replay) never call it, so each of their compilations starts clean.
+void leave_memory_to_exit();
