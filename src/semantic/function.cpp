@@ -40,10 +40,6 @@ FunctionSink function_sink = nullptr;
 Type current_return_type;
 std::unique_ptr<List<Symbol*>> labels_used;
 
-// Declarator lists replaced by a definition: their parameter entries stay
-// valid for the argument nodes that point at them.
-std::vector<DeclaratorList> retired_declarators;
-
 // The node mark taken where the function's definition began: its trees are
 // released once the function sink has taken them.
 uint64_t function_node_mark = 0;
@@ -205,7 +201,9 @@ Symbol* begin_function_definition(std::string_view name, const Type& declaration
                 to = List<Symbol>::next(to);
             }
         }
-        retired_declarators.push_back(std::move(s->declarator_list));
+        // The declaration's list goes: the argument nodes that pointed at
+        // its parameter entries belonged to functions already written, and
+        // were released with them.
         s->declarator_list = std::move(t.declarator_list);
     }
     s->line = line;
