@@ -141,13 +141,11 @@ struct ClosureStep {
     uint16_t skip;
 };
 // The same tables whole, for the selector's inner loops: by_root is indexed
-// by opcode (0..I_OPCODE_ENDVAL), chains_from by nonterminal; the closure
-// of nonterminal nt is closure[closure_begin[nt] .. closure_begin[nt + 1]).
+// by opcode (0..I_OPCODE_ENDVAL); the closure of nonterminal nt is closure[closure_begin[nt] .. closure_begin[nt + 1]).
 // The rule of nonterminal nt with index i (1-based, as labelling records
 // hold them) is rules[by_index[index_begin[nt] + i - 1]].
 struct RuleTables {
     const std::vector<const Rule*>* by_root;
-    const std::vector<const Rule*>* chains_from;
     const ClosureStep* closure;
     const uint16_t* closure_begin;
     const Rule* rules;  // by number; [0] unused
@@ -158,8 +156,13 @@ struct RuleTables {
     const bool* root_ready;
 };
 RuleTables rule_tables();
-// The rule number of the index-th rule (1-based) of a nonterminal; 0 when
-// the index is 0 or out of range.
+// The rule number of the index-th rule (1-based) of nonterminal nt
+// (1..NT_COUNT-1); 0 when the index is 0 or out of range.
+inline int rule_at_index(const RuleTables& t, int nt, int index) {
+    if (index < 1 || index > t.index_begin[nt + 1] - t.index_begin[nt]) return 0;
+    return t.by_index[t.index_begin[nt] + index - 1];
+}
+// The same with the grammar's tables, any nonterminal number.
 int rule_number_by_index(int nt, int index);
 // True when some pattern mentions the opcode (at any position).
 bool opcode_in_patterns(int opcode);

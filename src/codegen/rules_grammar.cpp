@@ -842,8 +842,8 @@ const std::vector<const Rule*>& rules_for_root(int opcode) {
 
 RuleTables rule_tables() {
     const Grammar& g = grammar();
-    return RuleTables{g.by_root.data(), g.chains_from.data(), g.closure.data(),    g.closure_begin.data(),
-                      g.rules.data(),   g.by_index.data(),    g.index_begin.data(), g.root_ready.data()};
+    return RuleTables{g.by_root.data(),   g.closure.data(),     g.closure_begin.data(),
+                      g.rules.data(),     g.by_index.data(),    g.index_begin.data(), g.root_ready.data()};
 }
 
 const std::vector<const Rule*>& chain_rules_from(int nt) {
@@ -853,9 +853,8 @@ const std::vector<const Rule*>& chain_rules_from(int nt) {
 }
 
 int rule_number_by_index(int nt, int index) {
-    if (nt < 1 || nt >= NT_COUNT || index < 1) return 0;
-    const std::vector<int>& rules = grammar().by_lhs[nt];
-    return index <= static_cast<int>(rules.size()) ? rules[index - 1] : 0;
+    if (nt < 1 || nt >= NT_COUNT) return 0;
+    return rule_at_index(rule_tables(), nt, index);
 }
 
 bool opcode_in_patterns(int opcode) {

@@ -80,9 +80,8 @@ Frame make_frame(const RuleTables& t, PcodeNode* node, int goal) {
     Frame f{};
     f.node = node;
     f.goal = goal;
-    const int index = node->state ? node->state->rule[goal] : 0;
-    if (index == 0 || index > t.index_begin[goal + 1] - t.index_begin[goal]) cannot_reduce(node);
-    f.rule = t.by_index[t.index_begin[goal] + index - 1];
+    f.rule = node->state ? rule_at_index(t, goal, node->state->rule[goal]) : 0;
+    if (f.rule == 0) cannot_reduce(node);
     f.r = &t.rules[f.rule];
     f.kid_count = rule_kids(*f.r, node, f.kids);
     f.step = 0;
