@@ -1,10 +1,18 @@
 // Input sources (see input.h).
 //
 // The stack is a vector of records; the current file lives outside it (its
-// bytes and read position), and a file record holds the including file's
-// bytes, position, name and scanner state. The position of the current file
-// is kept as two pointers (input_detail) so that the scanner's fast path
-// can read plain characters without a call.
+// open handle, its window of bytes and read position), and a file record
+// holds the including file's, with its name and scanner state. The position
+// of the current file is kept as two pointers (input_detail) so that the
+// scanner's fast path can read plain characters without a call.
+//
+// A file is read through a window of input_window_size bytes, not whole: memory
+// stays the same however long the source is. The window is refilled when
+// fewer than `look_ahead` characters are left in it, which is as far as a
+// trigraph followed by a continuation looks; the scanner's fast path stops
+// at the window's end and leaves the rest to read_file_char, which
+// refills. CR LF pairs are folded as each piece arrives; a CR that ends a
+// piece is held back until the next one shows what follows it.
 #include "source/input.h"
 
 #include <algorithm>
@@ -31,10 +39,23 @@ using namespace input_detail;
 
 enum SourceKind : uint8_t { FILE_SOURCE = 0, MACRO_SOURCE = 1, ARGUMENT_SOURCE = 2 };
 
-// The bytes of one file, with CR LF folded to LF.
+// '?' '?' '/' '\n' and the character after the continuation.
+constexpr std::size_t look_ahead = 5;
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+// One open file: bytes [0, valid) of the window are folded text, from
+// `position` on not yet read; [valid, held) is a CR held back.
 struct FileText {
+    std::unique_ptr<std::FILE, FileCloser> handle;
+    std::string name;
     std::vector<char> bytes;
     std::size_t position = 0;
+    std::size_t valid = 0;
+    std::size_t held = 0;
+    bool at_end = true;
 };
 
 struct InputSource {
@@ -65,7 +86,7 @@ SourceFileEndHook end_hook = nullptr;
 
 void sync_cursor() {
     file_cursor = current_file.bytes.data() + current_file.position;
-    file_limit = current_file.bytes.data() + current_file.bytes.size();
+    file_limit = current_file.bytes.data() + current_file.valid;
 }
 
 void save_cursor() { current_file.position = static_cast<std::size_t>(file_cursor - current_file.bytes.data()); }
@@ -89,32 +110,56 @@ std::size_t fold_crlf(char* text, std::size_t size) {
     return static_cast<std::size_t>(to - text);
 }
 
-// Only regular files are read: a device or a pipe may never end.
+// Moves the unread rest of a file's window to its front and reads on until
+// `look_ahead` characters are there or the file has ended; false when
+// reading failed.
+bool fill_window(FileText& f) {
+    const std::size_t kept = f.held - f.position;
+    if (f.position > 0) std::memmove(f.bytes.data(), f.bytes.data() + f.position, kept);
+    f.valid -= f.position;
+    f.held = kept;
+    f.position = 0;
+    while (!f.at_end && f.valid < look_ahead) {
+        std::size_t n = std::fread(f.bytes.data() + f.held, 1, f.bytes.size() - f.held, f.handle.get());
+        if (n == 0) {
+            if (std::ferror(f.handle.get())) return false;
+            f.at_end = true;
+            f.handle.reset();
+        }
+        f.held = f.valid + fold_crlf(f.bytes.data() + f.valid, f.held + n - f.valid);
+        f.valid = f.held;
+        if (!f.at_end && f.bytes[f.valid - 1] == '\r') --f.valid;
+    }
+    return true;
+}
+
+// The current file's window is refilled. A file that fails while it is read
+// stops the compilation: compiling the part that was read would report a
+// truncated file as compiled.
+void refill_window() {
+    save_cursor();
+    if (!fill_window(current_file)) {
+        sync_cursor();
+        report_message(103, current_file.name.c_str());
+    }
+    sync_cursor();
+}
+
+// Opens a file and reads its first window. Only regular files are read: a
+// device or a pipe may never end.
 bool load_file(const std::string& name, FileText& out) {
     if (!host::is_regular_file(name)) return false;
     std::FILE* f = std::fopen(name.c_str(), "rb");
     if (!f) return false;
-    // Sized for the whole file at once (one more byte shows its end), and
-    // grown should the file grow while it is read.
-    std::vector<char> bytes;
-    if (std::fseek(f, 0, SEEK_END) == 0) {
-        long length = std::ftell(f);
-        if (length > 0) bytes.resize(static_cast<std::size_t>(length) + 1);
-        std::rewind(f);
-    }
-    std::size_t size = 0;
-    for (;;) {
-        if (size == bytes.size()) bytes.resize(std::max<std::size_t>(2 * size, 65536));
-        std::size_t n = std::fread(bytes.data() + size, 1, bytes.size() - size, f);
-        size += n;
-        if (n == 0) break;
-    }
-    bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed) return false;
-    bytes.resize(fold_crlf(bytes.data(), size));
-    out.bytes = std::move(bytes);
-    out.position = 0;
+    // The window is the handle's only buffer.
+    std::setvbuf(f, nullptr, _IONBF, 0);
+    FileText text;
+    text.handle.reset(f);
+    text.name = name;
+    text.bytes.resize(input_window_size);
+    text.at_end = false;
+    if (!fill_window(text)) return false;
+    out = std::move(text);
     return true;
 }
 
@@ -135,6 +180,7 @@ char trigraph(char c) {
 }
 
 int read_file_char() {
+    if (static_cast<std::size_t>(file_limit - file_cursor) < look_ahead && !current_file.at_end) refill_window();
     if (file_cursor >= file_limit) return -1;
     char c = *file_cursor++;
     if (c == '?') {

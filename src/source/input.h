@@ -7,7 +7,8 @@
 // otherwise from the current file, with trigraphs and backslash-newline
 // continuations folded (CR LF line ends arrive as one newline).
 //
-// A file is read into memory whole when it is entered. Entering an include
+// A file is read piece by piece through a window of fixed size, so a long
+// source costs no more memory than a short one. Entering an include
 // file saves the scanner's per-file state and the current file name in the
 // file's record; leaving it restores both, so the including file goes on
 // exactly where its scanner stopped.
@@ -23,6 +24,9 @@
 #include <vector>
 
 struct MacroBody;
+
+// The size of a file's window.
+constexpr std::size_t input_window_size = 65536;
 
 // Opens the main source file (by its absolute name) as the current file;
 // false when it cannot be read.

@@ -237,4 +237,20 @@ TEST_F(Scanner, RawCharactersAndPushBack) {
     EXPECT_EQ(read_raw_char(), 0);
 }
 
+// Tokens read across the edge of the file's window: an identifier and a
+// number taken in one pass up to the edge are finished after the refill.
+TEST_F(Scanner, TokensAcrossTheFilesWindow) {
+    const std::string name = "a_rather_long_identifier_of_forty_chars";
+    const std::vector<Token> want = {{IDENTIFIER, name}, {'=', "="}, {CONSTANT, "12345"}, {';', ";"}};
+    for (std::size_t pad = input_window_size - name.size() - 8; pad <= input_window_size + 1; ++pad) {
+        // Blank lines up to `pad` characters (blanks at a line's start are
+        // one run of the scanner's, so the lines are kept short).
+        std::string text;
+        while (text.size() + 80 <= pad) text += std::string(79, ' ') + "\n";
+        text.append(pad - text.size(), ' ');
+        EXPECT_EQ(lex(text + name + "=12345;"), want) << "pad " << pad;
+        preprocessor_cleanup();
+    }
+}
+
 }  // namespace
