@@ -85,7 +85,7 @@ struct Scopes {
 // Where an object without initial data was placed: its section (index in
 // `sections`) and address.
 struct Placement {
-    size_t section;
+    uint32_t section;
     uint32_t address;
 };
 
@@ -679,7 +679,7 @@ void objVariable(Symbol* v, const List<InitItem>* data) {
     add_entry(symbol_name(v), section->ctr, section_number(*section), coff_type(v), coff_class(v), false);
     addAuxArrOrVar(v, index);
 
-    if (!data) layer->without_data[v] = Placement{static_cast<size_t>(section_number(*section) - 1), section->ctr};
+    if (!data) layer->without_data[v] = Placement{static_cast<uint32_t>(section_number(*section) - 1), section->ctr};
     place_bytes(section, v, data, size);
 }
 
