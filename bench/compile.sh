@@ -207,6 +207,21 @@ growth() {  # from to
 growth dense-10k dense-100k
 [ -n "$BENCH_NO_1M" ] || growth dense-100k dense-1M
 
+# What the memory beyond 100k lines goes to: a function's memory is released
+# when it is written and the source is read through a fixed window, so the
+# peak grows only with the file-level symbols. Each dense unit has seven
+# (two functions, a rom table, an array and the data-memory copies of three
+# parameters); the figure is the growth divided among them.
+per_symbol() {  # from from-lines to to-lines
+    read -r t1 m1 < "$work/$1.m"
+    read -r t2 m2 < "$work/$3.m"
+    awk -v a="$1" -v b="$3" -v m1="$m1" -v m2="$m2" -v u1="$(($2 / 52))" -v u2="$(($4 / 52))" 'BEGIN {
+        printf "memory  %s -> %s: %.0f bytes of peak per file-level symbol added (%d symbols)\n",
+               a, b, (m2 - m1) * 1024 / ((u2 - u1) * 7), (u2 - u1) * 7 }'
+}
+per_symbol dense-10k 10000 dense-100k 100000
+[ -n "$BENCH_NO_1M" ] || per_symbol dense-100k 100000 dense-1M 1000000
+
 # Other compilers on the same C.
 if ! command -v tcc > /dev/null 2>&1 && [ -z "$BENCH_NO_INSTALL" ] && [ "$(id -u)" -eq 0 ] &&
     command -v apt-get > /dev/null 2>&1; then
