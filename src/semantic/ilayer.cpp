@@ -152,6 +152,12 @@ bool block_scope_is_private(const ScopeTable& t) {
     return true;
 }
 
+// Whether a scope holds no symbol, tag or label.
+bool scope_is_empty(const ScopeTable& t) {
+    return t.symbol_list.empty() && (!t.symbols || t.symbols->size() == 0) && (!t.tags || t.tags->size() == 0) &&
+           (!t.labels || t.labels->size() == 0);
+}
+
 // Whether a symbol of a function's scope is one of the function's own
 // objects, which nothing outside it names: not a parameter copy (calls
 // made later store into it), nor anything the block-scope test keeps.
@@ -177,14 +183,24 @@ void release_function_blocks() {
     }
     definition_scope = nullptr;
     std::size_t kept = function_scopes_begin;
+    bool function_scope_freed = false;
     for (std::size_t i = function_scopes_begin; i < all_scopes.size(); ++i) {
         ScopeTable* t = all_scopes[i].get();
-        if (t == function_scope_table || t == loose_labels || t == file_table() || !block_scope_is_private(*t))
+        bool keep = t == loose_labels || t == file_table() || !block_scope_is_private(*t);
+        // The function's own scope stays while it holds anything (a
+        // parameter copy made there, a declaration); a prototype's, or a
+        // definition's whose locals are gone, is freed like a block's.
+        if (t == function_scope_table && !keep) {
+            keep = !scope_is_empty(*t);
+            function_scope_freed = !keep;
+        }
+        if (keep)
             all_scopes[kept++] = std::move(all_scopes[i]);
         else
             all_scopes[i].reset();
     }
     all_scopes.resize(kept);
+    if (function_scope_freed) function_scope_table = nullptr;
 }
 
 }  // namespace
