@@ -101,14 +101,17 @@ private:
 
 // One element of a declarator list.
 struct Declarator {
-    uint8_t type = POINTER_DECLARATOR;
-    int32_t count = 0;       // arrays: element count (0 when not written)
-    uint8_t prototyped = 0;  // functions: a parameter list was written
     std::shared_ptr<List<Symbol>> arguments;  // functions: the parameters
+    int32_t count = 0;       // arrays: element count (0 when not written)
+    uint8_t type = POINTER_DECLARATOR;
+    uint8_t prototyped = 0;  // functions: a parameter list was written
     uint8_t qualifier = NO_SQUAL;
     uint8_t range = NO_RANGE;
     uint8_t location = NO_LOCATION;
 };
+// A declarator list is copied with every type, so the fields are ordered
+// to leave no holes: the shared pointer, then 9 bytes.
+static_assert(sizeof(Declarator) <= 2 * sizeof(void*) + 16);
 
 using DeclaratorList = OwnedList<Declarator>;
 
