@@ -54,7 +54,7 @@ bool signed_count(const PcodeNode* n) {
 Loc word_addressed(const PcodeNode* v, const PcodeNode* ref = nullptr) {
     if (v->value.offset % 2 != 0)
         report_error_text("byte %d of '%s' cannot be reached through a 16-bit program-memory pointer",
-                          static_cast<int>(v->value.offset), v->value.symbol->name);
+                          static_cast<int>(v->value.offset), v->value.symbol->name.c_str());
     Loc l = var(v);
     if (!ref || ref->decayed != DIRECT_CALLEE) l.symbol = address_target(l.symbol);
     return l;

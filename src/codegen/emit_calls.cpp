@@ -180,7 +180,8 @@ bool on_stack(const Symbol* p) {
 }
 
 [[noreturn]] void no_home(const Symbol* p) {
-    report_abort("an argument for parameter '%s' has neither a copy nor a place on the stack\n", p ? p->name : "?");
+    report_abort("an argument for parameter '%s' has neither a copy nor a place on the stack\n",
+                 p ? p->name.c_str() : "?");
 }
 
 // Leaves the function: through the exit label when the frame must be
@@ -450,6 +451,6 @@ void inline_operand_home(Operand& o) {
     if (s->has_param_copy && s->param_copy) {
         o.data.variable.symbol = s->param_copy;
     } else if (s->storage_class == AUTO_CLASS) {
-        report_error_text("'%s' lives on the software stack and cannot be named in assembly", s->name);
+        report_error_text("'%s' lives on the software stack and cannot be named in assembly", s->name.c_str());
     }
 }

@@ -22,7 +22,7 @@ bool is_wreg(const Symbol* s) { return s && s == genSystemGlobal("WREG"); }
 
 bool is_core_register(const Symbol* s) {
     if (!s) return false;
-    const SpecialRegister* r = find_special_register(s->name);
+    const SpecialRegister* r = find_special_register(name_of(s->name));
     return r && r->address < 0x20 && genSystemGlobal(r->name) == s;
 }
 

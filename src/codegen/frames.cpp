@@ -61,7 +61,7 @@ void function_entry(Symbol* f, int32_t frame) {
         // Offsets into a larger frame would wrap: refuse it rather than
         // address the wrong bytes.
         report_error_text("function '%s': its automatic variables need %d bytes; a frame holds at most %d",
-                          f->name, frame, MAX_FRAME);
+                          f->name.c_str(), frame, MAX_FRAME);
     }
     current_frame = frame;
     const Declarator* d = function_declarator(f);

@@ -37,11 +37,13 @@ Symbol* declare_global(const GenGlobalSpec& desc) {
 
 GenSymbolOps genTypeModelSymbolOps() {
     GenSymbolOps o;
-    o.name = [](const Symbol* s) -> const char* { return s->full_name.empty() ? s->name : s->full_name.c_str(); };
+    o.name = [](const Symbol* s) -> const char* {
+        return s->name.has_whole() ? s->name.whole_c_str() : s->name.c_str();
+    };
     // The range of the object itself: for a pointer variable its own
     // declarator's, not that of the memory it points into.
     o.range = [](const Symbol* s) -> uint8_t { return get_symbol_range(s); };
-    o.bank_known = [](const Symbol* s) { return s->bank_known; };
+    o.bank_known = [](const Symbol* s) -> int32_t { return s->bank_known; };
     o.bank = [](const Symbol* s) { return s->bank; };
     o.bank_type = [](const Symbol* s) -> uint8_t { return s->bank_type; };
     o.offset = [](const Symbol* s) { return s->offset; };

@@ -97,7 +97,7 @@ Symbol* tmp_begin_file() {
     area.symbol = declare_symbol(name, &t, true, true);
     // The object file names the area whole, however long the base name:
     // every file's area is found by its full name at link time.
-    if (area.symbol && name.size() > static_cast<std::size_t>(name_length)) area.symbol->full_name = name;
+    if (area.symbol && name.size() > static_cast<std::size_t>(name_length)) area.symbol->name.set_whole(name);
     return area.symbol;
 }
 
@@ -157,7 +157,7 @@ void storage_before_kids(PcodeNode* node, int rule) {
     case -2: set_location(node, node->kids[0]->value.symbol, node->kids[0]->value.offset); break;
     case -4:
         set_location(node, node->value.symbol, node->value.offset);
-        if (node->value.symbol) report_message_text("%s+%d", node->value.symbol->name, node->value.offset);
+        if (node->value.symbol) report_message_text("%s+%d", node->value.symbol->name.c_str(), node->value.offset);
         break;
     case -5: take_location(node->kids[0], node); break;
     case -6: take_location(node->kids[1], node); break;

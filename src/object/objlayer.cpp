@@ -360,7 +360,7 @@ bool objFinish() {
         Symbol* s = layer->references[i];
         const PendingSymbol* pending = layer->pending.find(s);
         if (!pending || pending->order != i) continue;
-        if (s->storage_class != EXTERN_CLASS) report_message(151, s->name);
+        if (s->storage_class != EXTERN_CLASS) report_message(151, s->name.c_str());
         uint32_t index = add_entry(symbol_name(s), 0, N_UNDEF, coff_type(s), coff_class(s), false);
         patch_references(s, index);
     }
@@ -447,7 +447,7 @@ void objFunctionBegin(Symbol* f) {
     layer->inside_function = true;
     layer->function = f;
     layer->function_index = next_index();
-    if (find_in(f, &Scopes::symbols)) report_message(153, f->name);
+    if (find_in(f, &Scopes::symbols)) report_message(153, f->name.c_str());
     patch_references(f, layer->function_index);
     record(f, layer->function_index, &Scopes::symbols);
     push_scope();
@@ -496,7 +496,7 @@ void objBlockEnd() {
 
 void objLabel(Symbol* label) {
     if (!layer || !layer->inside_function) return;
-    if (find_in(label, &Scopes::symbols)) report_message(150, label->name);
+    if (find_in(label, &Scopes::symbols)) report_message(150, label->name.c_str());
     QRN_CHECK(layer->depth >= 2, "prevprev");
     Section& code = current_section(CODE_SECTION);
     uint32_t index = add_entry(name_of(label->name), code.ctr, section_number(code), coff_type(label),
@@ -586,7 +586,7 @@ void place_bytes(Section* section, Symbol* v, const List<InitItem>* data, uint32
         size_t used = 0;  // bytes of a data item already taken
         while (produced < size) {
             if (!item) {
-                report_error_text("objlayer: insufficient initializer data for '%s'", v->name);
+                report_error_text("objlayer: insufficient initializer data for '%s'", v->name.c_str());
                 break;
             }
             if (item->kind == 1) {
@@ -668,7 +668,7 @@ void objVariable(Symbol* v, const List<InitItem>* data) {
         }
     }
     uint32_t index = next_index();
-    if (find_in(v, &Scopes::symbols)) report_message(152, v->name);
+    if (find_in(v, &Scopes::symbols)) report_message(152, v->name.c_str());
     patch_references(v, index);
     record(v, index, &Scopes::symbols);
     if (automatic) {
@@ -734,7 +734,7 @@ void addAuxArrOrVar(Symbol* s, uint32_t index) {
     std::optional<uint32_t> tag;
     if (s->SUE_def) {
         tag = find_in(s->SUE_def, &Scopes::tags);
-        if (!tag) report_message(154, s->name);
+        if (!tag) report_message(154, s->name.c_str());
     }
     // The entry is the last one appended, still buffered.
     std::optional<CoffSymbol> entry = object().bufferedEntry(index);

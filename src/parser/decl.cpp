@@ -100,7 +100,7 @@ void declare(DeclState* st, DeclaratorValue* d, bool first) {
         if (scratch.storage_class != EXTERN_CLASS) s->declared_only = is_function(s) ? 1 : 0;
         if (scratch.storage_class == NO_CLASS) scratch.storage_class = s->storage_class;
         if (scratch.storage_class == NO_CLASS) scratch.storage_class = default_storage_class();
-        if (match_declaration(s, &scratch, false) != 0) report_message(first ? 1079 : 1098, s->name);
+        if (match_declaration(s, &scratch, false) != 0) report_message(first ? 1079 : 1098, s->name.c_str());
         // A file-level object takes the value of its one initialized
         // definition wherever that stands (end_declarator refuses a second).
         bool file_level = !current_function() && !is_function(s);
@@ -500,7 +500,7 @@ DeclState* end_declarator(DeclState* list, InitValue* init) {
         // initialized definition changes it, and there can be one only.
         if (written) {
             if (s->initializer.kind != 0) {
-                report_message(1091, s->name);
+                report_message(1091, s->name.c_str());
             } else {
                 s->initializer = std::move(init->init);
                 generate_initializer(s);
@@ -856,7 +856,7 @@ void end_of_unit() {
             if (s->storage_class == STATIC_CLASS && s->declared_only && s->referenced) {
                 int32_t line = current_line();
                 set_current_line(s->line);
-                report_message(1087, s->name);
+                report_message(1087, s->name.c_str());
                 set_current_line(line);
             }
             continue;

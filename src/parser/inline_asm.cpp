@@ -216,7 +216,7 @@ private:
         if (in_function_) {
             Symbol* label = lookup_label(name);
             if (!label) label = declare_label(name);
-            else if (label->label_node || label->asm_label) report_message(1021, label->name);
+            else if (label->label_node || label->asm_label) report_message(1021, label->name.c_str());
             label->asm_label = 1;
             new_entry(LABEL_ENTRY)->symbol = label;
         }

@@ -463,7 +463,7 @@ void label_statement(std::string_view name, int32_t line) {
     Symbol* l = function_label(name);
     // Placed before by a C label statement or by an assembly block.
     if (l->label_node || l->asm_label) {
-        report_message(1021, l->name);
+        report_message(1021, l->name.c_str());
         return;
     }
     PcodeNode* n = pcode_new(I_LABEL, nullptr, nullptr, line);

@@ -11,7 +11,9 @@
 // shortened so the suffix always fits the 71-character name limit, and a
 // copy name that already belongs to something else (a user's symbol, the
 // copy of another function whose shortened name is the same) is reported
-// rather than shared.
+// rather than shared. A copy records the function it was made for: that
+// function's symbol is in the copy's scope or the file's, so it is alive
+// whenever the copy can be found.
 //
 // end_function_definition closes the body and hands the statement list to
 // the function sink the driver installed (code generation, or the tree dump
@@ -20,7 +22,6 @@
 
 #include <cstdio>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -44,10 +45,6 @@ std::unique_ptr<List<Symbol*>> labels_used;
 // released once the function sink has taken them.
 uint64_t function_node_mark = 0;
 
-// Every parameter copy made, by name: the copy and the full name of its
-// function.
-std::unordered_map<std::string, std::pair<const Symbol*, std::string>> copy_owners;
-
 // The definition of a parameter copy: a data-memory variable without
 // initial data.
 void define_parameter_copy(Symbol* copy) {
@@ -64,7 +61,7 @@ List<Symbol>* parameter_list(const Symbol* function) {
     return d && d->type == FUNCTION_DECLARATOR ? d->arguments.get() : nullptr;
 }
 
-bool is_generated_name(const char* name) { return name[0] == '#' && name[1] == '#'; }
+bool is_generated_name(std::string_view name) { return name.substr(0, 2) == "##"; }
 
 // The copy of parameter k, made (or found, when this function made it
 // before) in the current scope; null after 1020.
@@ -73,9 +70,8 @@ Symbol* make_parameter_copy(Symbol* function, const Symbol& parameter, int k) {
     Symbol* existing = lookup_current(name);
     if (!existing) existing = lookup_file(name);
     if (existing) {
-        auto owner = copy_owners.find(name);
-        if (owner != copy_owners.end() && owner->second.first == existing &&
-            owner->second.second == name_of(function->name))
+        if (existing->is_param_copy && existing->copy_owner &&
+            name_of(existing->copy_owner->name) == name_of(function->name))
             return existing;
         report_message(1020, name.c_str());
         return nullptr;
@@ -84,12 +80,12 @@ Symbol* make_parameter_copy(Symbol* function, const Symbol& parameter, int k) {
     t.storage_class = function->storage_class;
     Symbol* copy = declare_symbol(name, &t, false, true);
     copy->is_param_copy = 1;
+    copy->copy_owner = function;
     copy->declared_only = function->declared_only;
-    copy_owners[name] = {copy, std::string(name_of(function->name))};
     return copy;
 }
 
-const char* dump_name(const Symbol* s) { return s ? s->name : "(none)"; }
+const char* dump_name(const Symbol* s) { return s ? s->name.c_str() : "(none)"; }
 
 // One line per node: the opcode and what it refers to.
 void dump_node(const PcodeNode* n, int level) {
@@ -173,9 +169,9 @@ Symbol* begin_function_definition(std::string_view name, const Type& declaration
             report_message(1092);
             return nullptr;
         }
-        report_message(2000, s->name);
+        report_message(2000, s->name.c_str());
     } else if (!s->declared_only) {
-        report_message(1020, s->name);
+        report_message(1020, s->name.c_str());
         return nullptr;
     } else {
         s->declared_only = 0;
@@ -191,7 +187,7 @@ Symbol* begin_function_definition(std::string_view name, const Type& declaration
         // list matches it; a prototype's count must be the definition's.
         bool unprototyped = !old_parameters && !first_declarator(s)->prototyped;
         bool counts_differ = !unprototyped && old_count != new_count;
-        if (counts_differ || match_return_types(type_from_symbol(s), t)) report_message(1077, s->name);
+        if (counts_differ || match_return_types(type_from_symbol(s), t)) report_message(1077, s->name.c_str());
         if (counts_differ) report_message(1067);
         if (old_count == new_count && old_parameters && new_parameters) {
             Symbol* to = new_parameters->first();
@@ -231,7 +227,7 @@ void declare_parameters(Symbol* function) {
         }
         if (p.storage_class == AUTO_CLASS) param_offset -= size_of_symbol(&p);
         Symbol* local = nullptr;
-        if (defining && !is_generated_name(p.name)) {
+        if (defining && !is_generated_name(name_of(p.name))) {
             Type t = type_from_symbol(&p);
             local = declare_symbol(name_of(p.name), &t, false, false, true);
             local->offset = param_offset;
@@ -269,7 +265,7 @@ void end_function_definition(Symbol* function, int32_t line) {
 
     if (labels_used) {
         for (Symbol* l : *labels_used)
-            if (!l->label_node && !l->asm_label) report_message(1105, l->name);
+            if (!l->label_node && !l->asm_label) report_message(1105, l->name.c_str());
         labels_used.reset();
     }
     reset_control_state();

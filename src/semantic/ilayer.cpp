@@ -325,7 +325,7 @@ Symbol* declare_symbol(std::string_view name, const Type* type, bool at_file_sco
         s->declared_only = (no_storage || s->storage_class == TYPEDEF_CLASS) ? 1 : 0;
         s->is_param = parameter ? 1 : 0;
         if (type && s->storage_class != TYPEDEF_CLASS && !is_function(t))
-            check_object_size(s->name, size_of_symbol(s));
+            check_object_size(s->name.c_str(), size_of_symbol(s));
         if (context.function) {
             if (s->storage_class == AUTO_CLASS && !is_parameter(context.function, s)) {
                 int32_t size = size_of_symbol(s);
@@ -339,10 +339,10 @@ Symbol* declare_symbol(std::string_view name, const Type* type, bool at_file_sco
             }
         }
     } else if (context.function && !at_file_scope) {
-        if (!no_storage && !s->declared_only) report_message(1091, s->name);
+        if (!no_storage && !s->declared_only) report_message(1091, s->name.c_str());
     } else if (is_array(s)) {
         if (!type || !is_array(t)) {
-            report_message(1079, s->name);
+            report_message(1079, s->name.c_str());
         } else {
             Declarator* old_array = s->declarator_list->first();
             if (old_array->count == 0) old_array->count = t.declarator_list->first()->count;

@@ -129,7 +129,7 @@ void address_item(OwnedList<InitItem>& items, int32_t size, const PcodeNode* var
     // (word) program-memory address would silently name the byte before.
     if (program && size < 3 && (byte_offset & 1))
         report_error_text("byte %d of '%s' cannot be reached through a 16-bit program-memory pointer",
-                          static_cast<int>(byte_offset), symbol->name);
+                          static_cast<int>(byte_offset), symbol->name.c_str());
     add_address(items, symbol, offset, 0);
     if (size >= 2) add_address(items, symbol, offset, 1);
     if (size == 3) add_bytes(items, {static_cast<uint8_t>(program && (byte_offset & 1) ? 0x80 : 0)});
@@ -223,7 +223,7 @@ void union_initializer(Walk& w, OwnedList<InitItem>& items, const Type& t, Eleme
 // The list `e` entered for an aggregate of type t: what it leaves over is
 // 1031.
 void enter_list(Walk& w, OwnedList<InitItem>& items, const Type& t, Element e) {
-    if (aggregate_initializer(w, items, t, first_of(e))) report_message(1031, w.symbol->name);
+    if (aggregate_initializer(w, items, t, first_of(e))) report_message(1031, w.symbol->name.c_str());
 }
 
 // One element or member of aggregate type t; returns the next element.
@@ -287,7 +287,7 @@ Element structure_initializer(Walk& w, OwnedList<InitItem>& items, const Type& t
         if (m.type == BITFIELD_SYMBOL) {
             if (bits_offset != m.offset) flush();
             bits_offset = m.offset;
-            if (m.name[0] == '\0') continue;  // unnamed fields take no value
+            if (m.name.empty()) continue;  // unnamed fields take no value
             bits |= bitfield_value(m, e);
             e = next_of(e);
             continue;
@@ -314,7 +314,7 @@ Element skip(const Type& t, Element e) {
     }
     for (const Symbol& m : *t.SUE_def->members) {
         if (!e) break;
-        if (m.type == BITFIELD_SYMBOL && m.name[0] == '\0') continue;
+        if (m.type == BITFIELD_SYMBOL && m.name.empty()) continue;
         e = skip(type_from_symbol(&m), e);
     }
     return e;
@@ -344,7 +344,7 @@ void union_initializer(Walk& w, OwnedList<InitItem>& items, const Type& t, Eleme
     Type mt = type_from_symbol(member);
     if (e && e->kind == 2 && !is_struct_or_array(mt)) {
         // The braces of the union itself.
-        if (e->list && e->list->count != 1) report_message(1031, w.symbol->name);
+        if (e->list && e->list->count != 1) report_message(1031, w.symbol->name.c_str());
         member_initializer(w, items, mt, first_of(e));
     } else {
         member_initializer(w, items, mt, e);
@@ -366,7 +366,7 @@ bool prepare_aggregate(Symbol* s, const Type& t) {
             s->initializer = expand_string(literal, s->initializer.expression->line);
     }
     if (s->initializer.kind != 2) {
-        report_message(1032, s->name);
+        report_message(1032, s->name.c_str());
         return false;
     }
     if (is_array(t)) complete_array_count(s, t, s->initializer);
@@ -380,7 +380,7 @@ PcodeNode* single_initializer(Walk& w, Element e, int32_t line) {
     if (!e) return pcode_new_constant(signed_constant(0), line);
     if (e->kind == 2) {
         if (!e->list || e->list->count != 1) {
-            report_message(1031, w.symbol->name);
+            report_message(1031, w.symbol->name.c_str());
             return nullptr;
         }
         e = first_of(e);
@@ -414,7 +414,7 @@ Element local_member(Walk& w, PcodeNode* node, Element e, int32_t line) {
     type_from_node(t, node);
     if (is_struct_or_array(t)) {
         if (e && e->kind == 2) {
-            if (local_aggregate(w, node, first_of(e), line)) report_message(1031, w.symbol->name);
+            if (local_aggregate(w, node, first_of(e), line)) report_message(1031, w.symbol->name.c_str());
             return next_of(e);
         }
         if (is_char_vector(t)) {
@@ -438,7 +438,7 @@ Element local_member(Walk& w, PcodeNode* node, Element e, int32_t line) {
 // The member m of the local structure `node`.
 PcodeNode* local_member_node(PcodeNode* node, const Symbol& m, int32_t line) {
     PcodeNode* copy = pcode_copy_tree(node, line);
-    if (m.name[0] != '\0') return member_access(copy, name_of(m.name), 0, line);
+    if (!m.name.empty()) return member_access(copy, name_of(m.name), 0, line);
     // An unnamed structure or union member: the same variable further on.
     copy->value.offset += m.offset;
     Type mt = type_from_symbol(&m);
@@ -462,7 +462,7 @@ Element local_aggregate(Walk& w, PcodeNode* node, Element e, int32_t line) {
     }
     if (is_struct(t) && t.SUE_def->members) {
         for (const Symbol& m : *t.SUE_def->members) {
-            if (m.type == BITFIELD_SYMBOL && m.name[0] == '\0') continue;
+            if (m.type == BITFIELD_SYMBOL && m.name.empty()) continue;
             e = local_member(w, local_member_node(node, m, line), e, line);
         }
         return e;
@@ -501,7 +501,7 @@ void generate_initializer(Symbol* s) {
     Element e = &s->initializer;
     if (e->kind == 2) {
         if (!e->list || e->list->count != 1) {
-            report_message(1031, s->name);
+            report_message(1031, s->name.c_str());
             s->init_data.reset();
             return;
         }

@@ -51,7 +51,7 @@ Symbol* make_entry(Symbol* f) {
     constexpr std::string_view suffix = "$ptr";
     std::string whole = std::string(name) + std::string(suffix);
     set_name(entry->name, whole);
-    if (whole.size() > static_cast<std::size_t>(name_length)) entry->full_name = whole;
+    if (whole.size() > static_cast<std::size_t>(name_length)) entry->name.set_whole(whole);
     // The function's type without its parameters (they are the function's,
     // not the entry's), and private to this file.
     Type t = type_from_symbol(f);
@@ -85,7 +85,7 @@ Symbol* address_target(Symbol* s) {
     case Need::impossible:
         report_error_text("the address of '%s' cannot be taken: a call through a pointer cannot pass its static "
                           "parameters beside automatic ones (declare all of its parameters auto or all static)",
-                          s->name);
+                          s->name.c_str());
         registry.by_function.emplace(s, s);  // reported once
         return s;
     }

@@ -60,21 +60,21 @@ void lay_out(SueDef* s) {
         }
     }
     int64_t size = count + (bits != 0 ? 1 : 0);
-    check_object_size(s->name, size);
+    check_object_size(s->name.c_str(), size);
     s->size = clamp_size(size);
 }
 
 SueDef* declare_tag(std::string_view name, uint8_t kind) {
     SueDef* s = lookup_current_tag(name);
     if (s && s->has_body()) {
-        report_message(1020, s->name);
+        report_message(1020, s->name.c_str());
         return nullptr;
     }
     if (!s) {
         s = enter_tag(name);
         s->type = kind;
     } else if (s->type != kind) {
-        report_message(1098, s->name);
+        report_message(1098, s->name.c_str());
         return nullptr;
     }
     return s;
@@ -87,12 +87,12 @@ Symbol* find_in(const SueDef* sue, std::string_view name, int32_t base, int32_t*
     path.push_back(sue);
     Symbol* found = nullptr;
     for (Symbol& m : *sue->members) {
-        if (m.name[0] != '\0' && names_equal_n(name_of(m.name), name, name_length)) {
+        if (!m.name.empty() && names_equal_n(name_of(m.name), name, name_length)) {
             if (offset) *offset = base + m.offset;
             found = &m;
             break;
         }
-        if (m.name[0] == '\0' && m.SUE_def) {
+        if (m.name.empty() && m.SUE_def) {
             found = find_in(m.SUE_def, name, base + m.offset, offset, path);
             if (found) break;
         }
@@ -293,7 +293,7 @@ PcodeNode* member_access(PcodeNode* x, std::string_view name, int selector, int3
         return x;
     }
     if (!x->SUE_def->members) {
-        report_message(1030, x->SUE_def->name);
+        report_message(1030, x->SUE_def->name.c_str());
         return x;
     }
     if (selector == 1 || x->is_address) return arrow(x, name, line);

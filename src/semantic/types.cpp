@@ -1,6 +1,6 @@
-// The type model: resolution of specifier and qualifier words, copies and
-// derivations of types, declarator-list building, predicates, effective
-// location and range, and the type comparisons.
+// The type model: symbol names, resolution of specifier and qualifier
+// words, copies and derivations of types, declarator-list building,
+// predicates, effective location and range, and the type comparisons.
 //
 // Symbol, Type and PcodeNode share their type fields by name, so most
 // operations are written once as templates over "a typed record" and
@@ -19,18 +19,101 @@ void check_allocation(const void* p) {
     if (!p) report_message(100);
 }
 
-void set_name(char (&buffer)[name_size], std::string_view text) {
-    std::size_t n = std::min<std::size_t>(text.size(), name_length);
-    if (auto z = text.substr(0, n).find('\0'); z != std::string_view::npos) n = z;
-    std::memcpy(buffer, text.data(), n);
-    std::memset(buffer + n, 0, name_size - n);
+// --- Names -----------------------------------------------------------------
+
+namespace {
+
+std::string_view cut_name(std::string_view text) {
+    text = text.substr(0, std::min<std::size_t>(text.size(), name_length));
+    if (auto z = text.find('\0'); z != std::string_view::npos) text = text.substr(0, z);
+    return text;
 }
 
-std::string_view name_of(const char (&buffer)[name_size]) { return std::string_view(buffer, strnlen(buffer, name_length)); }
+}  // namespace
 
-std::string_view symbol_name(const Symbol* s) {
-    return s->full_name.empty() ? name_of(s->name) : std::string_view(s->full_name);
+SymbolName::SymbolName(const SymbolName& other) {
+    clear_inline();
+    *this = other;
 }
+
+SymbolName::SymbolName(SymbolName&& other) noexcept {
+    std::memcpy(bytes_, other.bytes_, sizeof bytes_);
+    other.clear_inline();
+}
+
+SymbolName& SymbolName::operator=(const SymbolName& other) {
+    if (this == &other) return *this;
+    if (!other.on_heap()) {
+        release();
+        std::memcpy(bytes_, other.bytes_, sizeof bytes_);
+    } else {
+        store(other.view(), other.has_whole() ? other.whole() : std::string_view());
+    }
+    return *this;
+}
+
+SymbolName& SymbolName::operator=(SymbolName&& other) noexcept {
+    if (this != &other) {
+        release();
+        std::memcpy(bytes_, other.bytes_, sizeof bytes_);
+        other.clear_inline();
+    }
+    return *this;
+}
+
+const char* SymbolName::heap_text() const {
+    const char* block;
+    std::memcpy(&block, bytes_, sizeof block);
+    return block;
+}
+
+std::size_t SymbolName::whole_size() const {
+    uint32_t size;
+    std::memcpy(&size, bytes_ + 9, sizeof size);
+    return size;
+}
+
+void SymbolName::release() {
+    if (on_heap()) delete[] heap_text();
+}
+
+void SymbolName::assign(std::string_view text) { store(cut_name(text), std::string_view()); }
+
+void SymbolName::set_whole(std::string_view whole) { store(view(), whole); }
+
+// Either text may lie in this name's own storage: both are copied before
+// the old block is freed.
+void SymbolName::store(std::string_view cut, std::string_view whole) {
+    if (whole.empty() && cut.size() <= inline_capacity) {
+        char text[inline_capacity + 1] = {};
+        std::memcpy(text, cut.data(), cut.size());
+        release();
+        std::memcpy(bytes_, text, sizeof bytes_);
+        bytes_[inline_capacity] = static_cast<char>(inline_capacity - cut.size());
+        return;
+    }
+    // The cut name, its terminator, then the whole spelling and its own.
+    const std::size_t size = cut.size() + 1 + (whole.empty() ? 0 : whole.size() + 1);
+    char* block = new (std::nothrow) char[size];
+    check_allocation(block);
+    std::memcpy(block, cut.data(), cut.size());
+    block[cut.size()] = '\0';
+    if (!whole.empty()) {
+        std::memcpy(block + cut.size() + 1, whole.data(), whole.size());
+        block[size - 1] = '\0';
+    }
+    release();
+    clear_inline();
+    const auto whole_size = static_cast<uint32_t>(whole.size());
+    std::memcpy(bytes_, &block, sizeof block);
+    bytes_[8] = static_cast<char>(cut.size());
+    std::memcpy(bytes_ + 9, &whole_size, sizeof whole_size);
+    bytes_[inline_capacity] = static_cast<char>(heap_tag);
+}
+
+void set_name(SymbolName& name, std::string_view text) { name.assign(text); }
+
+std::string_view symbol_name(const Symbol* s) { return s->name.has_whole() ? s->name.whole() : name_of(s->name); }
 
 // ---------------------------------------------------------------------------
 // Specifier and qualifier words

@@ -17,6 +17,7 @@
 // function's type is copied.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -31,8 +32,68 @@ struct Symbol;
 struct SueDef;
 struct PcodeNode;
 
-constexpr int name_size = 72;             // a name buffer, terminator included
-constexpr int name_length = name_size - 1;  // names are cut to 71 characters
+constexpr int name_length = 71;  // names are cut to 71 characters
+
+// The name of a symbol or tag, owned by its record: cut to 71 characters
+// and at its first NUL, always NUL-terminated. A name of up to 15
+// characters is held in the record itself; a longer one lives in one heap
+// block that goes with the record, so the names of a function's locals and
+// labels are freed with them. A symbol the compiler makes from a file name
+// may also carry its whole spelling, longer than the cut (see
+// symbol_name); it then shares the block, after the cut name.
+//
+// Held inline, the last of the 16 bytes is 15 minus the length, so a name of
+// exactly 15 characters ends on it as its terminator; a heap name has 0xFF
+// there, the block's address in the first 8 bytes, the cut length in the
+// ninth and the whole spelling's length (0: none) in the next four.
+class SymbolName {
+public:
+    SymbolName() noexcept { clear_inline(); }
+    SymbolName(const SymbolName& other);
+    SymbolName(SymbolName&& other) noexcept;
+    SymbolName& operator=(const SymbolName& other);
+    SymbolName& operator=(SymbolName&& other) noexcept;
+    ~SymbolName() { release(); }
+
+    // Stores `text` cut to 71 characters and at its first NUL; a whole
+    // spelling held before is dropped.
+    void assign(std::string_view text);
+    // Keeps `whole` as the whole spelling beside the cut name (an empty one
+    // drops it).
+    void set_whole(std::string_view whole);
+
+    const char* c_str() const { return on_heap() ? heap_text() : bytes_; }
+    std::string_view view() const {
+        return on_heap() ? std::string_view(heap_text(), heap_size()) : std::string_view(bytes_, inline_size());
+    }
+    bool empty() const { return c_str()[0] == '\0'; }
+    bool has_whole() const { return on_heap() && whole_size() != 0; }
+    // The whole spelling, NUL-terminated; only when has_whole().
+    const char* whole_c_str() const { return heap_text() + heap_size() + 1; }
+    std::string_view whole() const { return std::string_view(whole_c_str(), whole_size()); }
+
+private:
+    static constexpr std::size_t inline_capacity = 15;
+    static constexpr unsigned char heap_tag = 0xFF;
+
+    bool on_heap() const { return static_cast<unsigned char>(bytes_[inline_capacity]) == heap_tag; }
+    std::size_t inline_size() const {
+        return inline_capacity - static_cast<unsigned char>(bytes_[inline_capacity]);
+    }
+    const char* heap_text() const;
+    std::size_t heap_size() const { return static_cast<unsigned char>(bytes_[8]); }
+    std::size_t whole_size() const;
+    void clear_inline() {
+        for (char& c : bytes_) c = '\0';
+        bytes_[inline_capacity] = static_cast<char>(inline_capacity);
+    }
+    // Frees the heap block, if any; leaves the bytes as they are.
+    void release();
+    // Stores the cut name and the whole spelling (possibly empty).
+    void store(std::string_view cut, std::string_view whole);
+
+    alignas(8) char bytes_[inline_capacity + 1];
+};
 
 // Reports the fatal out-of-memory diagnostic when `p` is null.
 void check_allocation(const void* p);
@@ -119,20 +180,20 @@ using DeclaratorList = OwnedList<Declarator>;
 // their member records in `members`; enumerations hold references to their
 // constants in `constants`. Neither exists until the body has been seen.
 struct SueDef {
-    char name[name_size] = {};
-    uint8_t type = SUE_ENUM_TYPE;
-    int32_t size = 0;
+    SymbolName name;
     OwnedList<Symbol> members;
     OwnedList<Symbol*> constants;
+    int32_t size = 0;
+    uint8_t type = SUE_ENUM_TYPE;
 
     bool has_body() const { return members || constants; }
 };
 
 // An initializer as written: none, one expression, or a braced list.
 struct Initializer {
-    uint8_t kind = 0;                    // 0 none, 1 expression, 2 list
     PcodeNode* expression = nullptr;      // kind 1
     OwnedList<Initializer> list;          // kind 2
+    uint8_t kind = 0;                    // 0 none, 1 expression, 2 list
 };
 
 // One initial-value item handed to the object layer.
@@ -158,54 +219,57 @@ struct Type {
 };
 
 // Every named thing: objects, functions, parameters, members, enumeration
-// constants, labels, string literals.
+// constants, labels, string literals. Its fields are ordered by width so
+// that a record carries next to no padding (one byte); the one-byte fields
+// that are flags hold 0 or 1.
 struct Symbol {
-    char name[name_size] = {};
-    int32_t generated = 0;
-    int32_t line = 0;
-    uint8_t type = ORDINARY_SYMBOL;
-    int32_t offset = 0;
-    int32_t bank_known = 0;
-    int32_t bank = 0;
-    uint8_t bank_type = SFR_BANK;
-    int32_t bit_offset = 0;
-    int32_t bit_width = 0;
+    SymbolName name;
     PcodeNode* label_node = nullptr;
-    int32_t asm_label = 0;
-    int32_t value = 0;
-    int32_t declared_only = 0;
-    int32_t emitted = 0;
-    int32_t referenced = 0;
     DeclaratorList declarator_list;
     SueDef* SUE_def = nullptr;
     Symbol* typedef_def = nullptr;
+    Symbol* param_copy = nullptr;
+    // For a parameter copy: the function whose parameter it holds (a
+    // symbol of the copy's scope or of the file's, so it lives as long as
+    // the copy can be found).
+    const Symbol* copy_owner = nullptr;
+    OwnedList<InitItem> init_data;
+    // The one-byte fields below fill the initializer's tail padding.
+    [[no_unique_address]] Initializer initializer;
+    uint8_t type = ORDINARY_SYMBOL;
+    uint8_t bank_type = SFR_BANK;
     uint8_t storage_class = NO_CLASS;
     uint8_t qualifier = NO_SQUAL;
     uint8_t location = NO_LOCATION;
     uint8_t range = NO_RANGE;
     uint8_t basetype = NO_TYPE;
-    int32_t has_param_copy = 0;
-    Symbol* param_copy = nullptr;
-    int32_t is_string = 0;
-    Initializer initializer;
-    OwnedList<InitItem> init_data;
+    uint8_t bit_offset = 0;  // a bit field's first bit in its byte (0-7)
+    uint8_t generated = 0;
+    uint8_t bank_known = 0;
+    uint8_t asm_label = 0;
+    uint8_t declared_only = 0;
+    uint8_t emitted = 0;
+    uint8_t referenced = 0;
+    uint8_t has_param_copy = 0;
+    uint8_t is_string = 0;
     // 1 for a function's parameter declared in its scope (set when it is
     // declared, so a block-local of the same name is never taken for it).
-    int32_t is_param = 0;
+    uint8_t is_param = 0;
     // 1 for the data-memory copy a static parameter is passed in.
-    int32_t is_param_copy = 0;
-    // The whole name of a symbol the compiler makes from a file name (the
-    // temporary area), when it is longer than a name buffer holds; empty
-    // otherwise.
-    std::string full_name;
+    uint8_t is_param_copy = 0;
+    int32_t line = 0;
+    int32_t offset = 0;
+    int32_t bank = 0;
+    int32_t bit_width = 0;
+    int32_t value = 0;
 };
 
-// Stores `text` into a name buffer, cut to 71 characters.
-void set_name(char (&buffer)[name_size], std::string_view text);
-// The name held in a buffer, up to its terminator.
-std::string_view name_of(const char (&buffer)[name_size]);
+// Stores `text` as a name, cut to 71 characters.
+void set_name(SymbolName& name, std::string_view text);
+// The name, up to its terminator.
+inline std::string_view name_of(const SymbolName& name) { return name.view(); }
 // The symbol's name as the object file and the listing spell it: its whole
-// name when it has one, else the name buffer.
+// spelling when it has one, else its name.
 std::string_view symbol_name(const Symbol* s);
 
 // --- Specifier and qualifier words ---------------------------------------

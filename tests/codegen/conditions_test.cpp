@@ -155,8 +155,8 @@ private:
         if (h != homes_.end()) {
             f = (h->second.f + o.data.variable.offset) & 0xFF;
         } else {
-            int core = core_address(s->name);
-            EXPECT_GE(core, 0) << "unknown register " << s->name;
+            int core = core_address(s->name.c_str());
+            EXPECT_GE(core, 0) << "unknown register " << name_of(s->name);
             f = core + o.data.variable.offset;
         }
         if (f >= 0x20) return full(bsr_ >> 4, f);

@@ -490,8 +490,8 @@ TEST_F(GenLayerTypeModel, LibrarySymbolsInTableOrder) {
     set_ram_range_default(ram);
     set_rom_range_default(rom);
     ASSERT_EQ(file_symbols()->count, 72);
-    EXPECT_STREQ((*file_symbols()->first())->name, "ACCB7");
-    EXPECT_STREQ((*file_symbols()->last())->name, "FXD3232S");
+    EXPECT_STREQ((*file_symbols()->first())->name.c_str(), "ACCB7");
+    EXPECT_STREQ((*file_symbols()->last())->name.c_str(), "FXD3232S");
     Symbol* d = lookup_file("REMB0");
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->storage_class, EXTERN_CLASS);

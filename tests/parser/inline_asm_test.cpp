@@ -226,7 +226,7 @@ TEST_F(InlineAsm, LabelsAndPositions) {
     EXPECT_EQ(e[0]->kind, LABEL_ENTRY);
     Symbol* loop = e[0]->symbol;
     ASSERT_NE(loop, nullptr);
-    EXPECT_STREQ(loop->name, "loop");
+    EXPECT_STREQ(loop->name.c_str(), "loop");
     EXPECT_EQ(loop->type, LABEL_SYMBOL);
     EXPECT_EQ(loop->asm_label, 1);
     EXPECT_EQ(e[0]->comment, std::optional<std::string>("USER ASSEMBLY"));
@@ -235,7 +235,7 @@ TEST_F(InlineAsm, LabelsAndPositions) {
     expect_symbolic(e[3]->operand[0], nullptr, 0, RELOCT_GOTO);
     // A target nothing places is unresolved at the end of the function.
     EXPECT_EQ(e[4]->operand[0].type, VARIABLE_OPERAND);
-    EXPECT_STREQ(e[4]->operand[0].data.variable.symbol->name, "later");
+    EXPECT_STREQ(e[4]->operand[0].data.variable.symbol->name.c_str(), "later");
     EXPECT_EQ(numbers(), (std::vector<int>{1041, 1105}));
     EXPECT_TRUE(shows("unresolved label 'later'")) << diagnostics;
     EXPECT_EQ(e[5]->operand[0].type, NO_OPERAND);

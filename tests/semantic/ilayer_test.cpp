@@ -268,12 +268,12 @@ TEST_F(Scopes, GeneratedNamesCountFromZero) {
     EXPECT_EQ(new_string_name(), "##string_0");
     PcodeNode* n = pcode_new(I_LABEL, nullptr, nullptr, 1);
     Symbol* l0 = new_label(n);
-    EXPECT_STREQ(l0->name, "##label_0");
+    EXPECT_STREQ(l0->name.c_str(), "##label_0");
     EXPECT_EQ(l0->generated, 1);
     EXPECT_EQ(l0->label_node, n);
     EXPECT_EQ(n->label, l0);
     Symbol* l1 = new_label(nullptr);
-    EXPECT_STREQ(l1->name, "##label_1");
+    EXPECT_STREQ(l1->name.c_str(), "##label_1");
     EXPECT_EQ(l1->label_node, nullptr);
     EXPECT_EQ(lookup_label("##label_1"), l1);
     end_block(2);

@@ -500,8 +500,61 @@ TEST_F(TypeModel, NamesAreCutTo71Characters) {
     Symbol s;
     std::string long_name(80, 'n');
     set_name(s.name, long_name);
-    EXPECT_EQ(name_of(s.name).size(), 71u);
-    EXPECT_EQ(s.name[71], '\0');
+    EXPECT_EQ(name_of(s.name), std::string(71, 'n'));
+    EXPECT_EQ(s.name.c_str()[71], '\0');
+    EXPECT_EQ(symbol_name(&s), std::string(71, 'n'));
+    // A name also ends at its first NUL.
+    set_name(s.name, std::string_view("ab\0cd", 5));
+    EXPECT_EQ(name_of(s.name), "ab");
+}
+
+// Names of 15 characters are held in the symbol, longer ones apart: both
+// sides of the edge keep their text and terminator, through copies and
+// moves, and a shorter name stored over a longer one replaces it.
+TEST_F(TypeModel, NamesKeepTheirTextAcrossTheInlineEdge) {
+    for (std::size_t n : {0u, 1u, 14u, 15u, 16u, 17u, 70u, 71u}) {
+        std::string text;
+        for (std::size_t i = 0; i < n; ++i) text += static_cast<char>('a' + i % 26);
+        Symbol s;
+        set_name(s.name, text);
+        EXPECT_EQ(name_of(s.name), text) << n;
+        EXPECT_EQ(std::string(s.name.c_str()), text) << n;
+        EXPECT_EQ(s.name.empty(), n == 0) << n;
+        Symbol copy = s;
+        EXPECT_EQ(name_of(copy.name), text) << n;
+        EXPECT_NE(copy.name.c_str(), s.name.c_str()) << n;
+        Symbol moved = std::move(copy);
+        EXPECT_EQ(name_of(moved.name), text) << n;
+        set_name(moved.name, "x");
+        EXPECT_EQ(name_of(moved.name), "x") << n;
+        EXPECT_EQ(name_of(s.name), text) << n;
+    }
+}
+
+// A generated name longer than the cut keeps its whole spelling for the
+// object file, beside the cut name the tables and messages use; copies of
+// the symbol keep both, and storing a new name drops the whole spelling.
+TEST_F(TypeModel, WholeSpellingSurvivesBesideTheCutName) {
+    std::string whole = std::string(75, 'w') + "_tmpvar";
+    Symbol s;
+    set_name(s.name, whole);
+    s.name.set_whole(whole);
+    EXPECT_EQ(name_of(s.name), std::string(71, 'w'));
+    EXPECT_EQ(symbol_name(&s), whole);
+    EXPECT_STREQ(s.name.whole_c_str(), whole.c_str());
+    Symbol copy;
+    copy = s;
+    EXPECT_EQ(name_of(copy.name), std::string(71, 'w'));
+    EXPECT_EQ(symbol_name(&copy), whole);
+    // A short cut name with a whole spelling beside it.
+    Symbol t;
+    set_name(t.name, "f$ptr");
+    t.name.set_whole("f$ptr_spelled_out");
+    EXPECT_EQ(name_of(t.name), "f$ptr");
+    EXPECT_EQ(symbol_name(&t), "f$ptr_spelled_out");
+    set_name(t.name, "g");
+    EXPECT_EQ(symbol_name(&t), "g");
+    EXPECT_FALSE(t.name.has_whole());
 }
 
 }  // namespace
