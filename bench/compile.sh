@@ -10,6 +10,8 @@
 #   decls-100k            declarations only: macros, typedef'd structures
 #                         with initialisers, arrays, prototypes, structures
 #   plain-100k            one uninitialised global a line
+#   bare-1M               the file-level symbols of dense-1M with one-line
+#                         function bodies
 # For each: CPU time (user + system, the least of BENCH_RUNS runs, default
 # 3) and lines per second, peak memory
 # (maximum resident set), and for 1k lines the wall time of the whole
@@ -91,9 +93,31 @@ unsigned int mix@(struct rec *p, unsigned int w)
 
 EOF
 
-# dense FILE LINES: units enough for about LINES lines.
+# The same declarations with one-line bodies: the file-level symbols of a
+# dense unit without its code.
+cat > "$work/bare.txt" <<'EOF'
+/* unit @ */
+unsigned char step@(unsigned char v);
+unsigned int mix@(struct rec *p, unsigned int w);
+rom unsigned char tab@[8] = { 1, 2, 4, 8, 16, 32, 64, @ & 127 };
+unsigned char buf@[6];
+
+unsigned char step@(unsigned char v)
+{
+    return v;
+}
+
+unsigned int mix@(struct rec *p, unsigned int w)
+{
+    return w;
+}
+
+EOF
+
+# dense FILE LINES [TEMPLATE]: units enough for about LINES lines of the
+# dense file (52 a unit), each made from TEMPLATE (default the dense unit).
 dense() {
-    awk -v lines="$2" -v template="$work/unit.txt" 'BEGIN {
+    awk -v lines="$2" -v template="${3:-$work/unit.txt}" 'BEGIN {
         while ((getline line < template) > 0) unit = unit line "\n"
         units = int(lines / 52); if (units < 1) units = 1
         printf "struct rec { unsigned char len; unsigned int data[4]; unsigned int total; };\n"
@@ -112,6 +136,7 @@ dense "$work/dense-1k.c" 1000
 dense "$work/dense-10k.c" 10000
 dense "$work/dense-100k.c" 100000
 [ -n "$BENCH_NO_1M" ] || dense "$work/dense-1M.c" 1000000
+[ -n "$BENCH_NO_1M" ] || dense "$work/bare-1M.c" 1000000 "$work/bare.txt"
 "$build/srcgen" "$work/plain-100k.c" 'char v%d;\n' x100000
 "$build/srcgen" "$work/decls-100k.c" \
     '#define N(x) ((x)*2+1)\n#define MAX(a,b) ((a)>(b)?(a):(b))\ntypedef struct { unsigned char a; int b; char name[8]; } rec_t;\n' \
@@ -221,6 +246,18 @@ per_symbol() {  # from from-lines to to-lines
 }
 per_symbol dense-10k 10000 dense-100k 100000
 [ -n "$BENCH_NO_1M" ] || per_symbol dense-100k 100000 dense-1M 1000000
+
+# The same file-level symbols with one-line bodies: what the functions' code
+# adds to the peak (the largest function's working memory) is the
+# difference.
+if [ -z "$BENCH_NO_1M" ]; then
+    report bare-1M
+    read -r t1 m1 < "$work/dense-1M.m"
+    read -r t2 m2 < "$work/bare-1M.m"
+    awk -v m1="$m1" -v m2="$m2" 'BEGIN {
+        printf "memory  dense-1M %.1f MB, bare-1M (its declarations, one-line bodies) %.1f MB: the code adds %.1f MB\n",
+               m1 / 1024, m2 / 1024, (m1 - m2) / 1024 }'
+fi
 
 # Other compilers on the same C.
 if ! command -v tcc > /dev/null 2>&1 && [ -z "$BENCH_NO_INSTALL" ] && [ "$(id -u)" -eq 0 ] &&
