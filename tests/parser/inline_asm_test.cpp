@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../semantic/statement_fixture.h"
+#include "../support/temp_file.h"
 #include "machine/mginst.h"
 #include "machine/reloc.h"
 #include "source/input.h"
@@ -32,17 +33,11 @@ protected:
         StatementTest::SetUp();
         create_file_scope();
         install_inline_assembler();
-        char tmpl[] = "/tmp/quarn-asm-XXXXXX";
-        int fd = mkstemp(tmpl);
-        ASSERT_GE(fd, 0);
-        close(fd);
-        path_ = tmpl;
     }
     void TearDown() override {
         preprocessor_cleanup();
         close_input_sources();
         set_assembly_block_reader(nullptr);
-        std::remove(path_.c_str());
         StatementTest::TearDown();
     }
 
@@ -80,7 +75,8 @@ protected:
         SetUp();
     }
 
-    std::string path_;
+    ScratchFile scratch_{"quarn-asm"};
+    std::string path_ = scratch_.path();
     std::unique_ptr<List<MachineInstruction>> block_;
     int after_ = 0;  // the token after the block
 };

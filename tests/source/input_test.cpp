@@ -3,31 +3,22 @@
 // continuations split across two reads included.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "source/input.h"
 #include "source/position.h"
 #include "support/cerror.h"
+#include "../support/temp_file.h"
 
 namespace {
 
 class InputWindow : public ::testing::Test {
 protected:
-    void SetUp() override {
-        reset_diagnostics_for_test();
-        char tmpl[] = "/tmp/quarn-input-XXXXXX";
-        int fd = mkstemp(tmpl);
-        ASSERT_GE(fd, 0);
-        close(fd);
-        path_ = tmpl;
-    }
+    void SetUp() override { reset_diagnostics_for_test(); }
     void TearDown() override {
         close_input_sources();
         reset_diagnostics_for_test();
-        std::remove(path_.c_str());
     }
     // Every character of a file holding `text`, and the line reached.
     std::string read_all(const std::string& text, int32_t& line) {
@@ -39,7 +30,8 @@ protected:
         line = current_line();
         return out;
     }
-    std::string path_;
+    ScratchFile scratch_{"quarn-input"};
+    std::string path_ = scratch_.path();
 };
 
 TEST_F(InputWindow, SplitsAtAnyPlaceDeliverTheSameCharacters) {

@@ -15,6 +15,7 @@
 #include "source/preprocessor.h"
 #include "source/scanner.h"
 #include "support/cerror.h"
+#include "../support/temp_file.h"
 
 namespace {
 
@@ -30,11 +31,6 @@ class Scanner : public ::testing::Test {
 protected:
     void SetUp() override {
         reset_diagnostics_for_test();
-        char tmpl[] = "/tmp/quarn-scan-XXXXXX";
-        int fd = mkstemp(tmpl);
-        ASSERT_GE(fd, 0);
-        close(fd);
-        path_ = tmpl;
     }
     void TearDown() override {
         preprocessor_cleanup();
@@ -43,7 +39,6 @@ protected:
         set_pragma_directive_handler(nullptr);
         set_source_file_hooks(nullptr, nullptr);
         reset_diagnostics_for_test();
-        std::remove(path_.c_str());
     }
     void start(const std::string& text) {
         std::ofstream(path_, std::ios::binary) << text;
@@ -66,7 +61,8 @@ protected:
         for (int t = yylex(); t > 0; t = yylex()) out.push_back(t);
         return out;
     }
-    std::string path_;
+    ScratchFile scratch_{"quarn-scan"};
+    std::string path_ = scratch_.path();
 };
 
 TEST_F(Scanner, LongestMatchThenFirstRule) {

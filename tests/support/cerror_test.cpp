@@ -9,6 +9,7 @@
 
 #include "source/position.h"
 #include "support/cerror.h"
+#include "temp_file.h"
 
 namespace {
 
@@ -18,15 +19,9 @@ protected:
         reset_diagnostics_for_test();
         set_current_file_name("x.c");
         set_current_line(12);
-        char tmpl[] = "/tmp/quarn-err-XXXXXX";
-        int fd = mkstemp(tmpl);
-        ASSERT_GE(fd, 0);
-        close(fd);
-        path_ = tmpl;
     }
     void TearDown() override {
         reset_diagnostics_for_test();
-        std::remove(path_.c_str());
     }
     std::string error_file() {
         std::ifstream in(path_);
@@ -35,7 +30,8 @@ protected:
         return s.str();
     }
     bool error_file_exists() { return std::ifstream(path_).good(); }
-    std::string path_;
+    ScratchFile scratch_{"quarn-err"};
+    std::string path_ = scratch_.path();
 };
 
 TEST_F(Diagnostics, BothFormatsOfAnErrorByNumber) {
