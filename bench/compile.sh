@@ -37,14 +37,18 @@ if [ ! -x /usr/bin/time ]; then
     exit 1
 fi
 
-# One unit of the dense file; @ stands for the unit's number.
-cat > "$work/unit.txt" <<'EOF'
+# One unit of the dense file; @ stands for the unit's number. Its
+# declarations first, then its two functions.
+cat > "$work/decls.txt" <<'EOF'
 /* unit @ */
 unsigned char step@(unsigned char v);
 unsigned int mix@(struct rec *p, unsigned int w);
 rom unsigned char tab@[8] = { 1, 2, 4, 8, 16, 32, 64, @ & 127 };
 unsigned char buf@[6];
 
+EOF
+cp "$work/decls.txt" "$work/unit.txt"
+cat >> "$work/unit.txt" <<'EOF'
 unsigned char step@(unsigned char v)
 {
     unsigned char i;
@@ -95,13 +99,8 @@ EOF
 
 # The same declarations with one-line bodies: the file-level symbols of a
 # dense unit without its code.
-cat > "$work/bare.txt" <<'EOF'
-/* unit @ */
-unsigned char step@(unsigned char v);
-unsigned int mix@(struct rec *p, unsigned int w);
-rom unsigned char tab@[8] = { 1, 2, 4, 8, 16, 32, 64, @ & 127 };
-unsigned char buf@[6];
-
+cp "$work/decls.txt" "$work/bare.txt"
+cat >> "$work/bare.txt" <<'EOF'
 unsigned char step@(unsigned char v)
 {
     return v;
