@@ -237,8 +237,8 @@ growth dense-10k dense-100k
 # (two functions, a rom table, an array and the data-memory copies of three
 # parameters); the figure is the growth divided among them.
 per_symbol() {  # from from-lines to to-lines
-    read -r t1 m1 < "$work/$1.m"
-    read -r t2 m2 < "$work/$3.m"
+    read -r _ m1 < "$work/$1.m"
+    read -r _ m2 < "$work/$3.m"
     awk -v a="$1" -v b="$3" -v m1="$m1" -v m2="$m2" -v u1="$(($2 / 52))" -v u2="$(($4 / 52))" 'BEGIN {
         printf "memory  %s -> %s: %.0f bytes of peak per file-level symbol added (%d symbols)\n",
                a, b, (m2 - m1) * 1024 / ((u2 - u1) * 7), (u2 - u1) * 7 }'
@@ -251,8 +251,8 @@ per_symbol dense-10k 10000 dense-100k 100000
 # difference.
 if [ -z "$BENCH_NO_1M" ]; then
     report bare-1M
-    read -r t1 m1 < "$work/dense-1M.m"
-    read -r t2 m2 < "$work/bare-1M.m"
+    read -r _ m1 < "$work/dense-1M.m"
+    read -r _ m2 < "$work/bare-1M.m"
     awk -v m1="$m1" -v m2="$m2" 'BEGIN {
         printf "memory  dense-1M %.1f MB, bare-1M (its declarations, one-line bodies) %.1f MB: the code adds %.1f MB\n",
                m1 / 1024, m2 / 1024, (m1 - m2) / 1024 }'

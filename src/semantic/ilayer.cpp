@@ -152,12 +152,6 @@ bool block_scope_is_private(const ScopeTable& t) {
     return true;
 }
 
-// Whether a scope holds no symbol, tag or label.
-bool scope_is_empty(const ScopeTable& t) {
-    return t.symbol_list.empty() && (!t.symbols || t.symbols->size() == 0) && (!t.tags || t.tags->size() == 0) &&
-           (!t.labels || t.labels->size() == 0);
-}
-
 // Whether a symbol of a function's scope is one of the function's own
 // objects, which nothing outside it names: not a parameter copy (calls
 // made later store into it), nor anything the block-scope test keeps.
@@ -187,11 +181,12 @@ void release_function_blocks() {
     for (std::size_t i = function_scopes_begin; i < all_scopes.size(); ++i) {
         ScopeTable* t = all_scopes[i].get();
         bool keep = t == loose_labels || t == file_table() || !block_scope_is_private(*t);
-        // The function's own scope stays while it holds anything (a
+        // The function's own scope stays while it holds a symbol (a
         // parameter copy made there, a declaration); a prototype's, or a
-        // definition's whose locals are gone, is freed like a block's.
+        // definition's whose locals are gone, is freed like a block's. (Its
+        // labels are gone already, and a private scope has no tags.)
         if (t == function_scope_table && !keep) {
-            keep = !scope_is_empty(*t);
+            keep = !t->symbol_list.empty();
             function_scope_freed = !keep;
         }
         if (keep)

@@ -7,20 +7,13 @@
 #include <vector>
 
 #include "object/pointer_map.h"
+#include "test_keys.h"
 
 namespace {
 
-// Distinct, aligned addresses to use as keys.
-std::vector<const void*> keys(size_t count) {
-    static std::vector<long> storage(100000);
-    std::vector<const void*> out;
-    for (size_t i = 0; i < count; ++i) out.push_back(&storage[i]);
-    return out;
-}
-
 TEST(PointerMap, FindsWhatWasInsertedAndNothingElse) {
     PointerMap<uint32_t> map;
-    std::vector<const void*> k = keys(3);
+    std::vector<const void*> k = test_keys(3);
     EXPECT_EQ(map.find(k[0]), nullptr);  // empty, no table yet
     map[k[0]] = 10;
     map[k[1]] = 11;
@@ -45,7 +38,7 @@ TEST(PointerMap, FindsWhatWasInsertedAndNothingElse) {
 
 TEST(PointerMap, GrowsAndKeepsEveryEntry) {
     PointerMap<uint32_t> map;
-    std::vector<const void*> k = keys(50000);
+    std::vector<const void*> k = test_keys(50000);
     for (size_t i = 0; i < k.size(); i += 2) map[k[i]] = static_cast<uint32_t>(i);
     EXPECT_EQ(map.size(), 25000u);
     for (size_t i = 0; i < k.size(); ++i) {
@@ -64,7 +57,7 @@ TEST(PointerMap, GrowsAndKeepsEveryEntry) {
 TEST(PointerMap, EraseKeepsTheOthersReachable) {
     PointerMap<int> map;
     std::map<const void*, int> model;
-    std::vector<const void*> k = keys(3000);
+    std::vector<const void*> k = test_keys(3000);
     for (size_t i = 0; i < k.size(); ++i) {
         map[k[i]] = static_cast<int>(i);
         model[k[i]] = static_cast<int>(i);
@@ -93,7 +86,7 @@ TEST(PointerMap, EraseKeepsTheOthersReachable) {
 
 TEST(PointerMap, ClearEmptiesAndTheMapIsReused) {
     PointerMap<uint32_t> map;
-    std::vector<const void*> k = keys(200);
+    std::vector<const void*> k = test_keys(200);
     for (int round = 0; round < 3; ++round) {
         for (size_t i = round; i < k.size(); i += 3) map[k[i]] = static_cast<uint32_t>(i + round);
         for (size_t i = 0; i < k.size(); ++i) {
@@ -113,7 +106,7 @@ TEST(PointerMap, ClearEmptiesAndTheMapIsReused) {
 
 TEST(PointerMap, NullIsAKeyOfItsOwn) {
     PointerMap<uint32_t> map;
-    std::vector<const void*> k = keys(1);
+    std::vector<const void*> k = test_keys(1);
     EXPECT_EQ(map.find(nullptr), nullptr);
     map[nullptr] = 7;
     map[k[0]] = 8;

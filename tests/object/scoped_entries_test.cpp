@@ -10,19 +10,13 @@
 #include <vector>
 
 #include "object/scoped_entries.h"
+#include "test_keys.h"
 
 namespace {
 
-std::vector<const void*> keys(size_t count) {
-    static std::vector<long> storage(1000);
-    std::vector<const void*> out;
-    for (size_t i = 0; i < count; ++i) out.push_back(&storage[i]);
-    return out;
-}
-
 TEST(ScopedEntries, DeepestBindingWinsAndPopBringsBackTheHiddenOne) {
     ScopedEntries t;
-    std::vector<const void*> k = keys(3);
+    std::vector<const void*> k = test_keys(3);
     EXPECT_FALSE(t.find(k[0]).has_value());
     t.record(k[0], 10, 0);
     t.record(k[1], 11, 0);
@@ -48,7 +42,7 @@ TEST(ScopedEntries, DeepestBindingWinsAndPopBringsBackTheHiddenOne) {
 
 TEST(ScopedEntries, ABindingAtAShallowerLevelWaitsBehindTheDeeperOnes) {
     ScopedEntries t;
-    std::vector<const void*> k = keys(1);
+    std::vector<const void*> k = test_keys(1);
     t.record(k[0], 1, 0);
     t.record(k[0], 4, 4);
     t.record(k[0], 2, 2);  // behind level 4, in front of level 0
@@ -71,7 +65,7 @@ TEST(ScopedEntries, ABindingAtAShallowerLevelWaitsBehindTheDeeperOnes) {
 TEST(ScopedEntries, MatchesALevelByLevelModel) {
     ScopedEntries t;
     std::vector<std::map<const void*, uint32_t>> model(1);
-    std::vector<const void*> k = keys(40);
+    std::vector<const void*> k = test_keys(40);
     auto expected = [&](const void* key) -> std::optional<uint32_t> {
         for (size_t level = model.size(); level-- != 0;) {
             auto it = model[level].find(key);
